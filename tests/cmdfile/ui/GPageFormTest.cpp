@@ -16,9 +16,11 @@
 #include "platform/FileSys.h"
 #include "platform/ui/QtText.h"
 #include "shell/Global_Unit.h"
+#include "shell/TextLines.h"
 #include "shell/ui/Conf_Unit.h"
 #include "tests/cmdfile/ui/GridShown.h"
 #include "tests/support/TempDir.h"
+#include "transfer/Control_Unit.h"
 
 namespace {
 
@@ -34,7 +36,8 @@ class Page1 : public ::testing::Test {
     dir.Write("MSGDLG.DAT", msgs);
     dir.Write("screens/Menu.csv", SjisLines({"caption,level,type,key,o,n,m,help,header,sub",
                                              "Top,1,1,SYS001,V,0,0,SYS001,/M10/,BLK=001",
-                                             "Plain,1,1,PLAIN,V,0,0,nohelp,/M61/"}));
+                                             "Plain,1,1,PLAIN,V,0,0,nohelp,/M61/",
+                                             "Fifteen,1,1,S15,V,0,0,nohelp,/M15/"}));
     ASSERT_EQ(ScreenTbl_Load(ScreenFilesDir + "Menu.csv"), 0);
     // 40 rows: labels "r0" ... "r39"; line 5 has a blank in its label.
     std::vector<std::string> def{"h1", "h2", "h3", "h4"};
@@ -43,6 +46,7 @@ class Page1 : public ::testing::Test {
     for (const auto& l : def) text += l + "\r\n";
     dir.Write("screens/sys001.csv", text);
     dir.Write("screens/PLAIN.CSV", text);
+    dir.Write("screens/S15.CSV", text);
     cmd = dir.Write("data/T.CMD", SjisLines({"!title", "/M10/", "BLK=001;", "0001=30>60>90;0004=5;", "BLK=002;",
                                              "0001=7;", "/M61/", "0001=1;"}));
     GPage_Host().menuPath = [] { return Sjis("設定－システム"); };
@@ -155,6 +159,35 @@ TEST_F(Page1, WithoutSubHeaderTheFirstEntryStays) {
   Flush();
   EXPECT_EQ(dir.Read("data/T.CMD"), SjisLines({"!title", "/M10/", "BLK=001;", "0001=30>60>90;0004=5;", "BLK=002;",
                                                "0001=7;", "/M61/", "0001=1;"}));
+  p.Exit_BitBtnClick();
+}
+
+// The dealer's header carries a ";" and the file's lines end in CR alone:
+// the page still shows that section, and Register replaces it where it
+// stands, so that the load finds one M15 section, with the new value.
+TEST_F(Page1, ADealersHeaderSpelledOtherwiseIsReplacedInPlace) {
+  cmd = dir.Write("data/D.CMD", "!dealer\r/M15/;\r0001=1>2;\r0040=3120;\r/M20/\r0001=9;\r");
+  TG_P1& p = Open("S15");
+  EXPECT_EQ(p.Grid().Cell(1, 0), "1");
+  EXPECT_EQ(p.Grid().Cell(1, 39), "3120");
+  Type(p, 39, "277");
+  p.Reg_BitBtn->click();
+  Flush();
+  EXPECT_EQ(seen, (std::vector<std::string>{"M7015"}));
+  const std::string after = dir.Read("data/D.CMD");
+  EXPECT_EQ(after, SjisLines({"!dealer", "/M15/", "0001=1>2;", "0040=277;", "/M20/", "0001=9;"}));
+  // As the load selects its menus: the last M15 value of index 40 it meets.
+  Ctl_Definitions defs;
+  ASSERT_EQ(Ctl_File_Parse("/M15/NI=4;\r\n;NB=1(N=4);FMT=PNI1;\r\n\\N\r\n", defs), 0);
+  Ctl_Checker chk(defs);
+  std::string last;
+  for (const std::string& line : TextLines_Split(after)) {
+    if (line.empty() || line[0] == '!') continue;
+    if (line[0] == '/') Ctl_Menu_Select(chk, line);
+    else if (chk.State.Menu && Ctl_Line_Check(chk, line, 0) == 0 && line.rfind("0040=", 0) == 0)
+      last = chk.State.Command;
+  }
+  EXPECT_EQ(last, ":P00400277");
   p.Exit_BitBtnClick();
 }
 
