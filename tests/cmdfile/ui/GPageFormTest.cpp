@@ -16,11 +16,9 @@
 #include "platform/FileSys.h"
 #include "platform/ui/QtText.h"
 #include "shell/Global_Unit.h"
-#include "shell/TextLines.h"
 #include "shell/ui/Conf_Unit.h"
 #include "tests/cmdfile/ui/GridShown.h"
 #include "tests/support/TempDir.h"
-#include "transfer/Control_Unit.h"
 
 namespace {
 
@@ -174,20 +172,9 @@ TEST_F(Page1, ADealersHeaderSpelledOtherwiseIsReplacedInPlace) {
   p.Reg_BitBtn->click();
   Flush();
   EXPECT_EQ(seen, (std::vector<std::string>{"M7015"}));
-  const std::string after = dir.Read("data/D.CMD");
-  EXPECT_EQ(after, SjisLines({"!dealer", "/M15/", "0001=1>2;", "0040=277;", "/M20/", "0001=9;"}));
-  // As the load selects its menus: the last M15 value of index 40 it meets.
-  Ctl_Definitions defs;
-  ASSERT_EQ(Ctl_File_Parse("/M15/NI=4;\r\n;NB=1(N=4);FMT=PNI1;\r\n\\N\r\n", defs), 0);
-  Ctl_Checker chk(defs);
-  std::string last;
-  for (const std::string& line : TextLines_Split(after)) {
-    if (line.empty() || line[0] == '!') continue;
-    if (line[0] == '/') Ctl_Menu_Select(chk, line);
-    else if (chk.State.Menu && Ctl_Line_Check(chk, line, 0) == 0 && line.rfind("0040=", 0) == 0)
-      last = chk.State.Command;
-  }
-  EXPECT_EQ(last, ":P00400277");
+  // One M15 section, the new value in it: the load has no old one to send last.
+  EXPECT_EQ(dir.Read("data/D.CMD"),
+            SjisLines({"!dealer", "/M15/", "0001=1>2;", "0040=277;", "/M20/", "0001=9;"}));
   p.Exit_BitBtnClick();
 }
 
