@@ -1,6 +1,8 @@
 #include "cmdfile/CEdit_Sect.h"
 
+#include "shell/TextLines.h"
 #include "transfer/Control_Unit.h"
+#include "transfer/SectHeader.h"
 
 namespace {
 const std::string kCrLf = "\r\n";
@@ -30,17 +32,10 @@ std::string ComText_Trim(std::string_view s) {
 }
 
 std::vector<std::string> ComText_Lines(std::string_view text) {
-  std::vector<std::string> out;
-  size_t pos = 0;
-  for (;;) {
-    size_t nl = text.find('\n', pos);
-    size_t end = nl == std::string_view::npos ? text.size() : nl;
-    size_t len = end - pos;
-    if (nl != std::string_view::npos && len > 0 && text[end - 1] == '\r') --len;
-    out.emplace_back(text.substr(pos, len));
-    if (nl == std::string_view::npos) break;
-    pos = nl + 1;
-  }
+  std::vector<std::string> out = TextLines_Split(text);
+  // The splitter counts no line after the last line end; the widget shows
+  // one, and an empty text is one empty line.
+  if (text.empty() || text.back() == '\n' || text.back() == '\r') out.emplace_back();
   return out;
 }
 
@@ -54,10 +49,10 @@ std::string ComText_Join(const std::vector<std::string>& lines) {
 }
 
 std::string ComHeader_Menu(std::string_view line, const std::vector<std::string>& menus) {
-  std::string t = ComText_Trim(line);
-  if (t.empty() || t[0] != '/') return {};
+  std::string_view name;
+  if (!Sect_HeaderName(line, name)) return {};
   for (const std::string& m : menus)
-    if (line.find("/" + m + "/") != std::string_view::npos) return m;
+    if (m == name) return m;
   return {};
 }
 
@@ -120,12 +115,8 @@ void ComSect_Store(ComSectTable& t, std::string_view name, std::string_view text
 std::vector<std::string> ComFile_Lines(const ComSectTable& t) {
   std::string all;
   for (const ComSection& r : t.rec) all += r.header + r.body;
-  std::vector<std::string> out;
-  if (all.empty()) return out;
-  out = ComText_Lines(all);
-  // Every record ends in CR LF: the piece after the last break is no line.
-  if (!out.empty() && out.back().empty() && EndsWithCrLf(all)) out.pop_back();
-  return out;
+  // Every record ends in a line end: nothing after the last one is a line.
+  return TextLines_Split(all);
 }
 
 const char* ComCheck_Message(int code) {
@@ -142,20 +133,16 @@ int ComLine_Check(Ctl_Checker& chk, const std::vector<std::optional<std::string>
   if (IsSkipped(t)) return 0;
   Ctl_Menu_Clear(chk);
   const bool whole = section.empty() || section == "ALL";
-  if (t[0] == '/') return whole ? Ctl_Menu_Select(chk, t) : ComCheck_HeaderInSection;
+  if (Sect_IsHeader(t)) return whole ? Ctl_Menu_Select(chk, t) : ComCheck_HeaderInSection;
   std::string name(section);
   if (whole) {
-    name.clear();
-    bool found = false;
-    for (int i = lineNo - 1; i >= 0 && !found; --i) {
-      if (!lines[i]) continue;
-      std::string h = ComText_Trim(*lines[i]);
-      if (h.empty() || h[0] != '/') continue;
-      found = true;
-      size_t second = h.find('/', 1);
-      name = second == std::string::npos ? h.substr(1) : h.substr(1, second - 1);
-    }
-    if (!found) return 3;
+    // The nearest header above; one that names no section leaves the line
+    // without a menu, as at load.
+    int i = lineNo - 1;
+    while (i >= 0 && !(lines[i] && Sect_IsHeader(*lines[i]))) --i;
+    std::string_view found;
+    if (i < 0 || !Sect_HeaderName(*lines[i], found)) return 3;
+    name.assign(found);
   }
   bool known = false;
   for (const std::string& m : menus) known = known || m == name;
@@ -177,7 +164,7 @@ int ComMemo_Check(Ctl_Checker& chk, const std::vector<std::optional<std::string>
     } else {
       std::string t = ComText_Trim(*lines[i]);
       if (IsSkipped(t)) continue;
-      if (t[0] == '/') r = whole ? Ctl_Menu_Select(chk, t) : ComCheck_HeaderInSection;
+      if (Sect_IsHeader(t)) r = whole ? Ctl_Menu_Select(chk, t) : ComCheck_HeaderInSection;
       else r = Ctl_Line_Check(chk, t, 0);
     }
     if (r != 0) {
@@ -194,7 +181,7 @@ int ComFile_Check(Ctl_Checker& chk, const std::vector<std::string>& lines, int& 
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string t = ComText_Trim(lines[i]);
     if (IsSkipped(t)) continue;
-    int r = t[0] == '/' ? Ctl_Menu_Select(chk, t) : Ctl_Line_Check(chk, t, 0);
+    int r = Sect_IsHeader(t) ? Ctl_Menu_Select(chk, t) : Ctl_Line_Check(chk, t, 0);
     if (r != 0) {
       faultLine = static_cast<int>(i);
       return r;

@@ -30,14 +30,14 @@ std::vector<std::string> ComMenu_Names();
 
 // Blanks (bytes up to 0x20) taken off both ends.
 std::string ComText_Trim(std::string_view s);
-// Lines of a widget's text: every "\n" ends a line, so n breaks give n + 1
-// lines (a CR before it is dropped).
+// Lines of a widget's text: CR LF, LF or CR alone ends a line, and n line
+// ends give n + 1 lines.
 std::vector<std::string> ComText_Lines(std::string_view text);
 // Lines joined by CR LF (no CR LF after the last).
 std::string ComText_Join(const std::vector<std::string>& lines);
 
-// The menu whose "/name/" a header line holds (first in table order), or
-// empty when the line is no header of a known menu.
+// The menu a header line names (Sect_HeaderName), or empty when the line is
+// no header of a known menu.
 std::string ComHeader_Menu(std::string_view line, const std::vector<std::string>& menus);
 
 // Splits the file's lines into the table (emptied first).

@@ -10,6 +10,7 @@
 #include "shell/TextLines.h"
 #include "link/SettingsText.h"
 #include "platform/FileSys.h"
+#include "transfer/SectHeader.h"
 
 CmdSect_FetchFn CmdSect_Fetch = &fsys::ReadFile;
 CmdSect_StoreFn CmdSect_Store = &fsys::ReplaceFile;
@@ -49,6 +50,12 @@ size_t NextNumbered(std::string_view line, size_t pos) {
     pos = semi + 1;
   }
   return pos < line.size() ? pos : std::string_view::npos;
+}
+
+// A line as the reader and the writer compare it with the sub-header line:
+// a header, and any line with a ";", without its comment and blanks.
+std::string Compared(const std::string& l) {
+  return Sect_IsHeader(l) || l.find(';') != std::string::npos ? CmdLine_Cut(l) : l;
 }
 
 // Anything at all at path: a folder there is a file that cannot be read,
@@ -201,17 +208,18 @@ int CmdSect_Read(const std::string& path, std::string_view screenKey, SectList& 
       continue;
     }
     if (l[0] == '!') continue;
-    if (l.find(';') != std::string::npos) l = CmdLine_Cut(l);
-    if (StartsWith(l, "/")) l = CmdLine_Cut(l);
+    // Headers are told as the load tells them, on the line as it stands.
+    const bool isHeader = Sect_IsHeader(l), ours = Sect_SameSection(l, header);
+    l = Compared(l);
     if (inBlock && std::string_view(l).substr(0, 4) == sub4) {
       if (l != subLine) break;
       continue;
     }
-    if (inSection && StartsWith(l, "/")) {
-      if (l != header) break;
+    if (inSection && isHeader) {
+      if (!ours) break;
       continue;  // a repeated header: the section goes on
     }
-    if (l == header && before) {
+    if (ours && before) {
       before = false;
       inSection = true;
       list.push_back(l);
@@ -244,7 +252,7 @@ std::string CmdSect_Rebuild(const std::vector<std::string>& lines, SectList& lis
                             const std::string& header, const std::string& subLine) {
   const bool hasSub = !subLine.empty();
   const std::string_view sub4 = std::string_view(subLine).substr(0, 4);
-  auto isHeader = [&](const std::string& l) { return StartsWith(l, "/") && CmdLine_Cut(l) == header; };
+  auto isHeader = [&](const std::string& l) { return Sect_SameSection(l, header); };
 
   // Insertion by order is only for what the file does not hold: a section or
   // block that stands out of order is replaced where it stands, or a second
@@ -255,11 +263,11 @@ std::string CmdSect_Rebuild(const std::vector<std::string>& lines, SectList& lis
     sectionPresent = true;
     for (size_t j = i + 1; hasSub && j < lines.size(); ++j) {
       const std::string& l = lines[j];
-      if (StartsWith(l, "/")) {
+      if (Sect_IsHeader(l)) {
         if (isHeader(l)) continue;
         break;
       }
-      if (StartsWith(l, sub4) && CmdLine_Cut(l) == subLine) {
+      if (Compared(l) == subLine) {
         blockPresent = true;
         break;
       }
@@ -274,19 +282,19 @@ std::string CmdSect_Rebuild(const std::vector<std::string>& lines, SectList& lis
       CmdSect_WriteLine(out, l);
       continue;
     }
-    const std::string t = CmdLine_Cut(l);
-    const bool slash = StartsWith(l, "/");
+    const std::string c = Compared(l);
+    const bool slash = Sect_IsHeader(l);
     if (state == 2) {
       // A repeated header belongs to the old section, as the reader sees it.
-      if (slash && t == header) continue;
-      if (slash || (blockFlag && StartsWith(l, sub4))) {
+      if (isHeader(l)) continue;
+      if (slash || (blockFlag && StartsWith(c, sub4))) {
         CmdSect_WriteLine(out, l);
         state = 3;
       }
       continue;
     }
     if (slash) {
-      if (t == header) {
+      if (isHeader(l)) {
         if (!hasSub) {
           CmdSect_WriteList(out, list, true);
           state = 2;
@@ -304,19 +312,19 @@ std::string CmdSect_Rebuild(const std::vector<std::string>& lines, SectList& lis
         state = 3;
         continue;
       }
-      if (!sectionPresent && CmdSect_Greater(CmdSect_SortKey(t), CmdSect_SortKey(header))) {
+      if (!sectionPresent && CmdSect_Greater(CmdSect_SortKey(c), CmdSect_SortKey(header))) {
         CmdSect_WriteList(out, list, true);
         CmdSect_WriteLine(out, l);
         state = 3;
         continue;
       }
-    } else if (state == 1 && StartsWith(l, sub4)) {
-      if (t == subLine) {
+    } else if (state == 1 && StartsWith(c, sub4)) {
+      if (c == subLine) {
         CmdSect_WriteList(out, list, false);
         state = 2;
         continue;
       }
-      if (!blockPresent && CmdSect_Greater(t, subLine)) {
+      if (!blockPresent && CmdSect_Greater(c, subLine)) {
         CmdSect_WriteList(out, list, false);
         CmdSect_WriteLine(out, l);
         state = 3;

@@ -5,6 +5,7 @@
 #include "platform/Cp932.h"
 #include "platform/FileSys.h"
 #include "shell/Global_Unit.h"
+#include "transfer/SectHeader.h"
 
 // Everything a checker caches about its current menu, so that a line costs
 // a table look-up per byte and no search for the numbered items.
@@ -778,11 +779,8 @@ int Ctl_Menu_Select(Ctl_Checker& chk, std::string_view line) {
   const Ctl_Definitions& d = chk.Defs();
   s.Menu = nullptr;
   for (auto& v : s.Required) v.clear();
-  if (line.empty()) return Ctl_BadMenuLine;
-  std::string_view rest = line.substr(1);
-  size_t p = rest.find('/');
-  if (p == std::string_view::npos) return Ctl_BadMenuLine;
-  std::string_view name = rest.substr(0, p);
+  std::string_view name;
+  if (!Sect_HeaderName(line, name)) return Ctl_BadMenuLine;
   const Ctl_MenuRec* m = nullptr;
   for (int i = d.MenuCount - 1; i >= 0 && !m; --i)
     if (d.MenuTbl[i] && d.MenuTbl[i]->Name == name) m = d.MenuTbl[i].get();

@@ -172,9 +172,9 @@ extern Ctl_CheckState& Ctl_State;
 void Ctl_Menu_Clear();
 void Ctl_Menu_Clear(Ctl_Checker& chk);
 
-// A section header line ("/" name "/" ...): 0 menu chosen, 1 no menu of that
-// name, 2 no second "/". Always clears the current menu and the required
-// values first.
+// A section header line ("/" name "/" ..., read by Sect_HeaderName): 0 menu
+// chosen, 1 no menu of that name, 2 no header or no second "/". Always
+// clears the current menu and the required values first.
 int Ctl_Menu_Select(std::string_view line);
 int Ctl_Menu_Select(Ctl_Checker& chk, std::string_view line);
 

@@ -25,10 +25,11 @@ TEST(ComFileSplit, SectionsByKnownHeadersOnly) {
       {{}, {{"ALL", "", ""}}},
       {L({"!c", "", "x"}), {{"ALL", "", "!c\r\n\r\nx\r\n"}}},
       {L({"/M10/", "a"}), {{"ALL", "", ""}, {"M10", "/M10/\r\n", "a\r\n"}}},
-      // An unknown header stays in the section before it; the first menu in
-      // table order wins; a header may sit after blanks and carry a comment.
-      {L({"!c", "/M99/", "b", "  /M30/ !x", "c", "/M30/M10/", "d"}),
-       {{"ALL", "", "!c\r\n/M99/\r\nb\r\n"}, {"M30", "  /M30/ !x\r\n", "c\r\n"}, {"M10", "/M30/M10/\r\n", "d\r\n"}}},
+      // An unknown header stays in the section before it; the name is the
+      // text between the first two "/", as the load takes it; a header may
+      // sit after blanks and carry a comment.
+      {L({"!c", "/M99/", "b", "  /M30/ !x", "c", "/M10/M30/", "d"}),
+       {{"ALL", "", "!c\r\n/M99/\r\nb\r\n"}, {"M30", "  /M30/ !x\r\n", "c\r\n"}, {"M10", "/M10/M30/\r\n", "d\r\n"}}},
       // "/M1/" is named only by a line holding exactly "/M1/"; a line that
       // does not begin with "/" is never a header.
       {L({"/M1/", "x /M10/", "/M10"}), {{"ALL", "", ""}, {"M1", "/M1/\r\n", "x /M10/\r\n/M10\r\n"}}},
@@ -68,6 +69,8 @@ TEST(ComSectStore, AllTextStoreAndJoin) {
       // An empty text leaves an empty section, and a new one adds nothing.
       {L({"/M10/", "a"}), "\r\n/M10/\r\na", "M10", "", L({"/M10/"})},
       {L({"x"}), "x", "M30", "", L({"x"})},
+      // CR alone ends a line in a stored text too.
+      {L({"/M10/", "a"}), "\r\n/M10/\r\na", "M10", "b\rc", L({"/M10/", "b", "c"})},
       // Text that ends with its line break keeps no extra empty line.
       {L({"/M10/", "a"}), "\r\n/M10/\r\na", "M10", "b\r\n", L({"/M10/", "b"})},
       // "ALL" holds the whole file: headers typed there become sections.
@@ -114,6 +117,7 @@ TEST(ComText, LinesJoinTrimAndMarks) {
   EXPECT_EQ(ComText_Lines(""), L({""}));
   EXPECT_EQ(ComText_Lines("a\n"), L({"a", ""}));
   EXPECT_EQ(ComText_Lines("a\r\nb"), L({"a", "b"}));
+  EXPECT_EQ(ComText_Lines("a\rb\n\r"), L({"a", "b", "", ""}));
   EXPECT_EQ(ComText_Join(L({"a", "", "b"})), "a\r\n\r\nb");
   EXPECT_EQ(ComText_Trim(" \t a b \r"), "a b");
   struct Mark {

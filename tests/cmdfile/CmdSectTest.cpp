@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "cmdfile/CEdit_Sect.h"
 #include "cmdfile/ScreenTbl_Unit.h"
 #include "platform/FileSys.h"
+#include "shell/TextLines.h"
 #include "tests/support/TempDir.h"
+#include "transfer/Control_Unit.h"
 
 namespace {
 
@@ -269,6 +272,73 @@ TEST_F(CmdSect, CrOnlyLinesReadAndStoreTheSectionOnce) {
   ASSERT_EQ(CmdSect_Write(again, path, "S10"), 0);
   ASSERT_EQ(CmdSect_Write(again, path, "S10"), 0);
   EXPECT_EQ(dir.Read("MIX.CMD"), Crlf({"/M10/", "0001=c;", "/M20/"}));
+}
+
+// One header, three readers: the load's menu selection, the command-file
+// editor's split and the setting screen's section read must all take the
+// same lines as the M15 header; a screen's Register then replaces that
+// section, so that the load finds it once, with the new value.
+TEST_F(CmdSect, AHeaderIsTheSameSectionToTheLoadTheEditorAndTheScreens) {
+  Ctl_Definitions defs;
+  ASSERT_EQ(Ctl_File_Parse("/M15/NI=4;\r\n;NB=1(N=4);FMT=P15NI1;\r\n\\N\r\n"
+                           "/M20/NI=4;\r\n;NB=1(N=4);FMT=P20NI1;\r\n\\N\r\n",
+                           defs),
+            0);
+  const std::vector<std::string> menus{"M15", "M20"};
+  // The load's view of a file: the commands it would send for M15, in order.
+  auto sentForM15 = [&](const std::string& content) {
+    Ctl_Checker chk(defs);
+    std::vector<std::string> sent;
+    for (const std::string& line : TextLines_Split(content)) {
+      std::string t = ComText_Trim(line);
+      if (t.empty() || t[0] == '!') continue;
+      if (t[0] == '/') Ctl_Menu_Select(chk, t);
+      else if (Ctl_Line_Check(chk, t, 0) == 0 && chk.State.Menu->Name == "M15") sent.push_back(chk.State.Command);
+    }
+    return sent;
+  };
+  struct Row {
+    const char* header;
+    const char* eol;
+    bool m15;
+  } rows[] = {
+      {"/M15/", "\r\n", true},
+      {"/M15/;", "\r\n", true},
+      {"\t/M15/", "\r\n", true},
+      {"/M15/   ", "\n", true},
+      {"  /M15/; ! comment", "\r\n", true},
+      {"/M15/;", "\r", true},
+      {"\t/M15/", "\r", true},
+      {"/M15/x/", "\r\n", true},
+      {"/M15", "\r\n", false},
+      {"/M150/", "\r\n", false},
+      {"/M20/M15/", "\r\n", false},
+      {"x /M15/", "\r\n", false},
+  };
+  for (const Row& r : rows) {
+    const std::string e = r.eol, what = std::string(r.header) + (e == "\r" ? " CR" : e == "\n" ? " LF" : "");
+    const std::string content = "!T" + e + r.header + e + "0050=3120;" + e + "/M20/" + e + "0001=2;" + e;
+    std::string path = dir.Write("H.CMD", content);
+
+    Ctl_Checker chk(defs);
+    const bool load = Ctl_Menu_Select(chk, ComText_Trim(r.header)) == 0 && chk.State.Menu->Name == "M15";
+    ComSectTable t;
+    ComFile_Split(TextLines_Split(content), menus, t);
+    bool editor = false;
+    for (const ComSection& sect : t.rec) editor = editor || (sect.name == "M15" && sect.body == "0050=3120;\r\n");
+    SectList list;
+    ASSERT_EQ(CmdSect_Read(path, "S15", list, 1), 0) << what;
+    const bool screen = list.size() == 2 && list[1] == "0050=3120;";
+    EXPECT_EQ(load, r.m15) << what;
+    EXPECT_EQ(editor, r.m15) << what;
+    EXPECT_EQ(screen, r.m15) << what;
+    if (!r.m15) continue;
+
+    SectList store{"/M15/", "0050=277;"};
+    ASSERT_EQ(CmdSect_Write(store, path, "S15"), 0) << what;
+    EXPECT_EQ(dir.Read("H.CMD"), Crlf({"!T", "/M15/", "0050=277;", "/M20/", "0001=2;"})) << what;
+    EXPECT_EQ(sentForM15(dir.Read("H.CMD")), std::vector<std::string>{":P1500500277"}) << what;
+  }
 }
 
 TEST_F(CmdSect, ReadFailures) {

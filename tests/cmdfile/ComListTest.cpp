@@ -98,6 +98,9 @@ TEST_F(ComListFolders, EnvironAndPrecheckRefusalsInOrder) {
   EXPECT_EQ(ComList_Precheck(s), 9006);
   Environ("c", "d", "s", 13);  // 16 fields
   EXPECT_EQ(ComList_Precheck(s), 9026);
+  // Fields are counted on the first line alone, whatever ends it.
+  dir.Write("ENVIRON.DAT", "c,d,s,0,0,0,0,0,0,0,0,0,0,0,0,0\rnote,more\r");
+  EXPECT_EQ(Env_ReadDirs(s), 9026);
   // The control file named by field 0 is missing.
   Environ(dir.path() + "CONTROL.DAT", dir.path() + "data", dir.path() + "scr");
   dir.Write("data/USER.INF", Sjis("本社\r\nsecond\r\n"));

@@ -34,7 +34,8 @@ class Page1 : public ::testing::Test {
     dir.Write("MSGDLG.DAT", msgs);
     dir.Write("screens/Menu.csv", SjisLines({"caption,level,type,key,o,n,m,help,header,sub",
                                              "Top,1,1,SYS001,V,0,0,SYS001,/M10/,BLK=001",
-                                             "Plain,1,1,PLAIN,V,0,0,nohelp,/M61/"}));
+                                             "Plain,1,1,PLAIN,V,0,0,nohelp,/M61/",
+                                             "Fifteen,1,1,S15,V,0,0,nohelp,/M15/"}));
     ASSERT_EQ(ScreenTbl_Load(ScreenFilesDir + "Menu.csv"), 0);
     // 40 rows: labels "r0" ... "r39"; line 5 has a blank in its label.
     std::vector<std::string> def{"h1", "h2", "h3", "h4"};
@@ -43,6 +44,7 @@ class Page1 : public ::testing::Test {
     for (const auto& l : def) text += l + "\r\n";
     dir.Write("screens/sys001.csv", text);
     dir.Write("screens/PLAIN.CSV", text);
+    dir.Write("screens/S15.CSV", text);
     cmd = dir.Write("data/T.CMD", SjisLines({"!title", "/M10/", "BLK=001;", "0001=30>60>90;0004=5;", "BLK=002;",
                                              "0001=7;", "/M61/", "0001=1;"}));
     GPage_Host().menuPath = [] { return Sjis("設定－システム"); };
@@ -155,6 +157,24 @@ TEST_F(Page1, WithoutSubHeaderTheFirstEntryStays) {
   Flush();
   EXPECT_EQ(dir.Read("data/T.CMD"), SjisLines({"!title", "/M10/", "BLK=001;", "0001=30>60>90;0004=5;", "BLK=002;",
                                                "0001=7;", "/M61/", "0001=1;"}));
+  p.Exit_BitBtnClick();
+}
+
+// The dealer's header carries a ";" and the file's lines end in CR alone:
+// the page still shows that section, and Register replaces it where it
+// stands, so that the load finds one M15 section, with the new value.
+TEST_F(Page1, ADealersHeaderSpelledOtherwiseIsReplacedInPlace) {
+  cmd = dir.Write("data/D.CMD", "!dealer\r/M15/;\r0001=1>2;\r0040=3120;\r/M20/\r0001=9;\r");
+  TG_P1& p = Open("S15");
+  EXPECT_EQ(p.Grid().Cell(1, 0), "1");
+  EXPECT_EQ(p.Grid().Cell(1, 39), "3120");
+  Type(p, 39, "277");
+  p.Reg_BitBtn->click();
+  Flush();
+  EXPECT_EQ(seen, (std::vector<std::string>{"M7015"}));
+  // One M15 section, the new value in it: the load has no old one to send last.
+  EXPECT_EQ(dir.Read("data/D.CMD"),
+            SjisLines({"!dealer", "/M15/", "0001=1>2;", "0040=277;", "/M20/", "0001=9;"}));
   p.Exit_BitBtnClick();
 }
 
