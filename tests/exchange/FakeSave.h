@@ -73,7 +73,7 @@ class FakeSaveStore : public ExchangeScript {
   static FakeUdpFrame Block(char code, int n, const std::string& text, bool overlong);
   static FakeUdpFrame End(char code, int n);
   // The stray frame of the item just asked for is taken (and, late, held
-  // back from stream), and the one kept from the item before goes in.
+  // back from its stream), and the one kept from the item before goes in.
   void StrayUdpLocked(std::vector<FakeUdpFrame>& stream);
   void StraySerialLocked(std::vector<std::string>& blocks);
 
