@@ -69,6 +69,11 @@ int Save_Reply_Class_Udp(const uint8_t* reply, int payloadLen) {
   }
 }
 
+int Save_Item_Class(int cls, const char* frame, int length, char code) {
+  if (cls != SAVE_CLASS_DATA && cls != SAVE_CLASS_END) return cls;
+  return length < 2 || frame[1] == code ? cls : SAVE_CLASS_OTHER;
+}
+
 std::string Save_LineText(const char* data, int length) {
   if (length <= 2) return {};
   const char* p = data + 2;
@@ -267,7 +272,7 @@ bool SaveEngine::SerialItem(const SaveItem& item, int& result) {
       fail(SAVE_LINK_ERROR, false);
       break;
     }
-    switch (Save_Reply_Class(buf, len)) {
+    switch (Save_Item_Class(Save_Reply_Class(buf, len), buf, len, item.code)) {
       case SAVE_CLASS_ACK:
         if (saveState_ == 0) saveState_ = 1;
         else if (saveState_ == 1) fail(SAVE_LINK_ERROR, true);
@@ -543,7 +548,8 @@ int SaveEngine::Save_Udp() {
         code = r;
         break;
       } else {
-        cls = Save_Reply_Class_Udp(reply, payloadLen);
+        cls = Save_Item_Class(Save_Reply_Class_Udp(reply, payloadLen), reinterpret_cast<const char*>(reply + 1),
+                              payloadLen, item.code);
         if (cls == SAVE_CLASS_DATA) {
           r = Save_Block_Store(seq, reply + 1, payloadLen);
           if (r != 0) {

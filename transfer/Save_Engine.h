@@ -52,6 +52,13 @@ enum SaveClass : int { SAVE_CLASS_OTHER = 0, SAVE_CLASS_ACK = 1, SAVE_CLASS_REFU
 // 0xF0 and 0xF1 are taken as "/0" and "/1".
 int Save_Reply_Class(const char* block, int length);
 int Save_Reply_Class_Udp(const uint8_t* reply, int payloadLen);
+// The class of a data or end frame as the item with this request code sees
+// it: the frame's second byte, after its class character, carries the kind
+// it belongs to, and a frame of another kind (a late or repeated one of an
+// item already ended) is none of this item's, SAVE_CLASS_OTHER. A frame too
+// short to carry a kind keeps its class. frame: a serial block, or a UDP
+// payload.
+int Save_Item_Class(int cls, const char* frame, int length, char code);
 
 // The line text of a serial data block: from its third byte to its end or
 // its first NUL; empty when the block is shorter.

@@ -1,6 +1,7 @@
 #include "tests/exchange/FakeSave.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -14,7 +15,8 @@ bool FakeSaveFaults::Set(const std::string& name, int value) {
       {"save-drop", &FakeSaveFaults::drop},          {"save-dup", &FakeSaveFaults::duplicate},
       {"save-early", &FakeSaveFaults::early},        {"save-long", &FakeSaveFaults::overlong},
       {"save-lost", &FakeSaveFaults::lost},          {"save-notice", &FakeSaveFaults::notice},
-      {"save-after-cancel", &FakeSaveFaults::afterCancel}};
+      {"save-after-cancel", &FakeSaveFaults::afterCancel}, {"save-stray-item", &FakeSaveFaults::strayItem},
+      {"save-stray-block", &FakeSaveFaults::strayBlock},   {"save-stray-after", &FakeSaveFaults::strayAfter}};
   for (const auto& [n, field] : counts) {
     if (name == n) {
       this->*field = value;
@@ -23,6 +25,10 @@ bool FakeSaveFaults::Set(const std::string& name, int value) {
   }
   if (name == "save-refuse") {
     refuse = value != 0;
+    return true;
+  }
+  if (name == "save-stray-late") {
+    strayLate = value != 0;
     return true;
   }
   return false;
@@ -55,20 +61,22 @@ std::vector<std::string> FakeSaveStore::Reply(const std::string& request) {
   std::unique_lock<std::mutex> g(mu_);
   if (request.size() == 2 && request[0] == '!') {
     char code = request[1];
+    current_ = code;
     asked_.push_back(code);
     auto it = lines_.find(code);
     if (faults_.refuse || it == lines_.end()) return {"/1"};
     std::vector<std::string> out{"/0"};
     for (size_t i = 0; i < it->second.size(); ++i) {
       if (faults_.lost > 0 && static_cast<int>(i) + 1 >= faults_.lost) return out;  // the line goes quiet
-      out.push_back("10" + it->second[i]);
+      out.push_back(Block(code, static_cast<int>(i) + 1, it->second[i], false).payload);
     }
-    out.push_back("20");
+    out.push_back(End(code, 0).payload);
+    StraySerialLocked(out);
     return out;
   }
   if (request == "30") {
     std::vector<std::string> out;
-    for (int i = 0; i < faults_.afterCancel; ++i) out.push_back("10AFTER CANCEL\r\n");
+    for (int i = 0; i < faults_.afterCancel; ++i) out.push_back(Block(current_, 0, "AFTER CANCEL\r\n", false).payload);
     out.push_back("/0");
     return out;
   }
@@ -77,10 +85,47 @@ std::vector<std::string> FakeSaveStore::Reply(const std::string& request) {
   return next ? next->Reply(request) : std::vector<std::string>{};
 }
 
-FakeUdpFrame FakeSaveStore::Block(int n, const std::string& text, bool overlong) {
-  FakeUdpFrame f{n, '1', "10" + text};
+// The two bytes before a line's text are the class and the kind.
+FakeUdpFrame FakeSaveStore::Block(char code, int n, const std::string& text, bool overlong) {
+  FakeUdpFrame f{n, '1', std::string{'1', code} + text};
   if (overlong && f.payload.size() < kOverlongPayload) f.payload.resize(kOverlongPayload, ' ');
   return f;
+}
+
+FakeUdpFrame FakeSaveStore::End(char code, int n) { return {n, '2', std::string{'2', code}}; }
+
+void FakeSaveStore::StrayUdpLocked(std::vector<FakeUdpFrame>& stream) {
+  FakeUdpFrame kept = std::exchange(stray_, FakeUdpFrame{});
+  if (faults_.strayItem > 0 && static_cast<int>(asked_.size()) == faults_.strayItem) {
+    auto it = std::find_if(stream.begin(), stream.end(), [&](const FakeUdpFrame& f) {
+      return faults_.strayBlock == 0 ? f.cmd == '2' : f.cmd == '1' && f.seq == faults_.strayBlock;
+    });
+    if (it != stream.end()) {
+      stray_ = *it;
+      stray_.gapUs = 0;
+      if (faults_.strayLate) stream.erase(it);
+    }
+  }
+  if (kept.cmd == 0 || stream.empty()) return;
+  auto at = stream.begin() + 1;  // after the acknowledgement
+  if (faults_.strayAfter > 0) {
+    at = std::find_if(stream.begin(), stream.end(),
+                      [&](const FakeUdpFrame& f) { return f.cmd == '1' && f.seq == faults_.strayAfter; });
+    if (at != stream.end()) ++at;
+  }
+  stream.insert(at, kept);
+}
+
+void FakeSaveStore::StraySerialLocked(std::vector<std::string>& blocks) {
+  FakeUdpFrame kept = std::exchange(stray_, FakeUdpFrame{});
+  if (faults_.strayItem > 0 && static_cast<int>(asked_.size()) == faults_.strayItem) {
+    // Block n of the kind is blocks[n]; the end frame is the last.
+    size_t n = faults_.strayBlock == 0 ? blocks.size() - 1 : static_cast<size_t>(faults_.strayBlock);
+    if (n < blocks.size()) stray_ = {0, static_cast<uint8_t>(blocks[n][0]), blocks[n]};
+  }
+  if (kept.cmd == 0) return;
+  size_t at = std::min(blocks.size(), static_cast<size_t>(faults_.strayAfter) + 1);
+  blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(at), kept.payload);
 }
 
 std::vector<FakeUdpFrame> FakeSaveStore::UdpStream(char code) {
@@ -112,9 +157,9 @@ std::vector<FakeUdpFrame> FakeSaveStore::StreamLocked(char code) {
       out.push_back({0, kNotice, ""});
       return out;
     }
-    out.push_back(Block(n, lines[n - 1], n == faults_.overlong));
+    out.push_back(Block(code, n, lines[n - 1], n == faults_.overlong));
   }
-  out.push_back({count + 1, '2', "20"});
+  out.push_back(End(code, count + 1));
   if (gapUs_ > 0)
     for (size_t i = static_cast<size_t>(burst_); i < out.size(); i += static_cast<size_t>(burst_))
       out[i].gapUs = gapUs_;
@@ -127,14 +172,18 @@ bool FakeSaveStore::Udp(uint8_t cmd, const std::string& payload, std::vector<Fak
     current_ = payload[0];
     asked_.push_back(current_);
     out = StreamLocked(current_);
+    StrayUdpLocked(out);
     return true;
   }
   if (cmd == kReRequest && payload.size() == 2) {
     int n = (static_cast<uint8_t>(payload[0]) << 8) | static_cast<uint8_t>(payload[1]);
     auto it = lines_.find(current_);
     out.clear();
-    if (it != lines_.end() && n >= 1 && n <= static_cast<int>(it->second.size()) && n != faults_.lost)
-      out.push_back(Block(n, it->second[n - 1], n == faults_.overlong));
+    if (it == lines_.end() || n < 1 || n == faults_.lost) return true;
+    const int count = static_cast<int>(it->second.size());
+    // The end frame, too, is sent again when its number is asked for.
+    if (n <= count) out.push_back(Block(current_, n, it->second[n - 1], n == faults_.overlong));
+    else if (n == count + 1) out.push_back(End(current_, n));
     return true;
   }
   return false;

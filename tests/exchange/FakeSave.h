@@ -24,10 +24,22 @@ struct FakeSaveFaults {
   bool refuse = false;  // every request is refused
   // Serial: data blocks sent after the cancel "30" before its "/0".
   int afterCancel = 0;
+  // One frame of one item strays into the next item's stream, as a delayed
+  // or repeated datagram does: of item strayItem (1 = the first kind this
+  // store was asked for; 0: off) its block strayBlock (0: its end frame)
+  // comes again after block strayAfter of the next item (0: right after
+  // that item's acknowledgement). strayLate holds it back from its own
+  // place, so that only its re-request brings it in time (UDP; a serial
+  // line cannot ask again, so there it stays in its place as well).
+  int strayItem = 0;
+  int strayBlock = 0;
+  int strayAfter = 0;
+  bool strayLate = false;
 
   // By command-line name: "save-drop", "save-dup", "save-early",
   // "save-long", "save-lost", "save-notice", "save-refuse",
-  // "save-after-cancel".
+  // "save-after-cancel", "save-stray-item", "save-stray-block",
+  // "save-stray-after", "save-stray-late".
   bool Set(const std::string& name, int value);
 };
 
@@ -58,7 +70,12 @@ class FakeSaveStore : public ExchangeScript {
 
  private:
   std::vector<FakeUdpFrame> StreamLocked(char code);
-  static FakeUdpFrame Block(int n, const std::string& text, bool overlong);
+  static FakeUdpFrame Block(char code, int n, const std::string& text, bool overlong);
+  static FakeUdpFrame End(char code, int n);
+  // The stray frame of the item just asked for is taken (and, late, held
+  // back from its stream), and the one kept from the item before goes in.
+  void StrayUdpLocked(std::vector<FakeUdpFrame>& stream);
+  void StraySerialLocked(std::vector<std::string>& blocks);
 
   std::shared_ptr<ExchangeScript> next_;
   mutable std::mutex mu_;
@@ -66,6 +83,7 @@ class FakeSaveStore : public ExchangeScript {
   FakeSaveFaults faults_;
   int burst_ = 32;
   int gapUs_ = 1000;
-  char current_ = 0;  // the kind being sent over UDP
+  char current_ = 0;  // the kind being sent
+  FakeUdpFrame stray_;  // cmd 0: none kept
   std::vector<char> asked_;
 };

@@ -13,7 +13,8 @@
 // over either link changes it, and a save over either link gets it (see
 // FakeProgram); the --fault switches save-drop,
 // save-dup, save-early, save-long, save-lost, save-notice (block numbers),
-// save-refuse and save-after-cancel set its faults; the other --fault
+// save-refuse, save-after-cancel and save-stray-item, -block, -after,
+// -late (a frame of one item again in the next one's) set its faults; the other --fault
 // switches are the serial side's (nak-enq, bad-bcc, silent, byte-delay, ...). --modem puts a
 // modem in front of the serial side: AT commands are answered "OK", a dial
 // "CONNECT 9600" (or, by --modem-dial, busy, no-carrier, error, no-answer,

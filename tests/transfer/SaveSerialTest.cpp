@@ -171,6 +171,27 @@ TEST_F(SaveSerial, AFailureMidItemLeavesTheOldDataFileByteForByte) {
   ExpectOnly({"SdSystem.DAT"});
 }
 
+// A block of one item that the exchange sends again once the next item has
+// begun carries its own kind, and is none of the next item's.
+TEST_F(SaveSerial, ABlockOfTheItemBeforeIsNoneOfTheNext) {
+  const auto a = Lines("/A/", 3), b = Lines("/B/", 6);
+  store->SetLines('A', a);
+  store->SetLines('B', b);
+  for (int block : {0, 3}) {  // A's end block, A's last line
+    SCOPED_TRACE(block);
+    FakeSaveFaults f;
+    f.strayItem = static_cast<int>(store->Asked().size()) + 1;  // the next A
+    f.strayBlock = block;
+    f.strayAfter = 2;
+    store->SetFaults(f);
+    fake.ClearReceived();
+    EXPECT_EQ(Save({{"PrgKey.DAT", 'A'}, {"PrgSys.DAT", 'B'}}), SAVE_OK);
+    EXPECT_EQ(dir.Read("PrgKey.DAT"), "!weekly\r\n" + Joined(a));
+    EXPECT_EQ(dir.Read("PrgSys.DAT"), "!weekly\r\n" + Joined(b));
+    EXPECT_EQ(Count(Sent(2), "\x8F"), 2u);
+  }
+}
+
 TEST_F(SaveSerial, ADataFileThatCannotBeCreatedCancelsTheSession) {
   store->SetLines('1', Lines("X", 2));
   ASSERT_EQ(::mkdir((dir.path() + "SdSystem.DAT").c_str(), 0755), 0);

@@ -130,7 +130,7 @@ TEST_F(SaveUdp, SavesEveryItemInItsOwnSessionByteExact) {
 }
 
 TEST_F(SaveUdp, EndRightAfterTheAcknowledgementGivesTheCommentLineOnly) {
-  fake.Script(UDP_CMD_SAVE_REQUEST, {{-1, '/', "/0"}, {1, '2', "20"}});
+  fake.Script(UDP_CMD_SAVE_REQUEST, {{-1, '/', "/0"}, {1, '2', "22"}});
   ASSERT_EQ(Save({{"SdPersonal.DAT", '2'}}), SAVE_OK);
   EXPECT_EQ(dir.Read("SdPersonal.DAT"), Head());
   ExpectOnly({"SdPersonal.DAT"});
@@ -164,6 +164,47 @@ TEST_F(SaveUdp, DuplicatesAreIgnoredAndADroppedBlockIsFetchedAgain) {
   EXPECT_EQ(ReRequests(4), 1);
 }
 
+// A frame of one item that comes late (after its re-request brought it) or
+// twice lands in the next item's stream, after that item's block 4. It
+// carries its own kind and is none of the next item's: both files whole.
+TEST_F(SaveUdp, ALateOrRepeatedFrameOfAnEndedItemIsNoneOfTheNext) {
+  const auto a = Lines("/A/KEY=", 5), b = Lines("/B/", 100);
+  struct Row {
+    const char* what;
+    int block;  // 0: the end frame
+    bool late;
+    int reRequests;  // of A's frame
+  } const rows[] = {
+      {"end frame late", 0, true, 1},
+      {"end frame repeated", 0, false, 0},
+      {"block 5 late", 5, true, 1},
+      {"block 5 repeated", 5, false, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto s = std::make_shared<FakeSaveStore>();
+    s->SetLines('A', a);
+    s->SetLines('B', b);
+    s->SetPacing(8, 500);
+    FakeSaveFaults f;
+    f.strayItem = 1;
+    f.strayBlock = row.block;
+    f.strayAfter = 4;
+    f.strayLate = row.late;
+    s->SetFaults(f);
+    s->AttachTo(fake);
+    store = s;
+    fake.ClearReceived();
+    EXPECT_EQ(Save({{"PrgKey.DAT", 'A'}, {"PrgSys.DAT", 'B'}}), SAVE_OK);
+    EXPECT_EQ(dir.Read("PrgKey.DAT"), Head() + Joined(a));
+    EXPECT_EQ(dir.Read("PrgSys.DAT"), Head() + Joined(b));
+    EXPECT_EQ(ReRequests(row.block == 0 ? 6 : row.block), row.reRequests);
+    EXPECT_EQ(fake.CountOf(UDP_CMD_END_SESSION), 2);
+    EXPECT_EQ(fake.CountOf(UDP_CMD_SAVE_ABORT), 0);
+    ExpectOnly({"PrgKey.DAT", "PrgSys.DAT"});
+  }
+}
+
 TEST_F(SaveUdp, ABlockThatNeverComesIsAskedForRetryCountTimesThenTheItemFails) {
   store->SetLines('1', Lines("N", 4));
   store->SetLines('2', Lines("P", 2));
@@ -192,15 +233,17 @@ TEST_F(SaveUdp, HostileStreamsEndCleanly) {
   };
   std::string big(300, 'b');
   const Row rows[] = {
-      {"short payloads give empty texts", {{1, '1', ""}, {2, '1', "1"}, {3, '1', "10X"}, {4, '2', ""}}, SAVE_OK, "X"},
-      {"a NUL ends the text", {{1, '1', std::string("10ab\0cd", 7)}, {2, '2', ""}}, SAVE_OK, "ab"},
-      {"302 bytes is the most", {{1, '1', "10" + big}, {2, '2', ""}}, SAVE_OK, big.c_str()},
-      {"303 bytes", {{1, '1', "10" + big + "c"}, {2, '2', ""}}, SAVE_LINK_ERROR, nullptr},
-      {"block 0", {{0, '1', "10zero"}, {1, '2', ""}}, SAVE_LINK_ERROR, nullptr},
-      {"block number with the top bit", {{0x8000, '1', "10top"}}, SAVE_LINK_ERROR, nullptr},
-      {"end below the next block", {{1, '1', "10a"}, {2, '1', "10b"}, {2, '2', ""}}, SAVE_LINK_ERROR, nullptr},
-      {"end at 0x8000", {{1, '1', "10a"}, {0x8000, '2', ""}}, SAVE_LINK_ERROR, nullptr},
-      {"other commands are ignored", {{1, 0x45, "E"}, {1, '/', "/1"}, {1, '1', "10a"}, {2, '2', ""}}, SAVE_OK, "a"},
+      {"short payloads give empty texts", {{1, '1', ""}, {2, '1', "1"}, {3, '1', "11X"}, {4, '2', ""}}, SAVE_OK, "X"},
+      {"a NUL ends the text", {{1, '1', std::string("11ab\0cd", 7)}, {2, '2', ""}}, SAVE_OK, "ab"},
+      {"302 bytes is the most", {{1, '1', "11" + big}, {2, '2', ""}}, SAVE_OK, big.c_str()},
+      {"303 bytes", {{1, '1', "11" + big + "c"}, {2, '2', ""}}, SAVE_LINK_ERROR, nullptr},
+      {"block 0", {{0, '1', "11zero"}, {1, '2', ""}}, SAVE_LINK_ERROR, nullptr},
+      {"block number with the top bit", {{0x8000, '1', "11top"}}, SAVE_LINK_ERROR, nullptr},
+      {"end below the next block", {{1, '1', "11a"}, {2, '1', "11b"}, {2, '2', ""}}, SAVE_LINK_ERROR, nullptr},
+      {"end at 0x8000", {{1, '1', "11a"}, {0x8000, '2', ""}}, SAVE_LINK_ERROR, nullptr},
+      {"other commands are ignored", {{1, 0x45, "E"}, {1, '/', "/1"}, {1, '1', "11a"}, {2, '2', ""}}, SAVE_OK, "a"},
+      {"frames of another kind are ignored", {{1, '1', "12x"}, {1, '1', "11a"}, {1, '2', "2A"}, {2, '2', "21"}},
+       SAVE_OK, "a"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -225,7 +268,7 @@ TEST_F(SaveUdp, GarbageAndFramesFromElsewhereAreNotTakenForTheExchange) {
   f.otherAddress = 1;  // its repeat comes from 127.0.0.2, the third is good
   fake.SetFaults(f);
   udptest::RawPeer stranger("127.0.0.2");
-  stranger.SendTo(udptest::OwnUdpPort(), udptest::Frame(1, '1', "10stranger"));
+  stranger.SendTo(udptest::OwnUdpPort(), udptest::Frame(1, '1', "11stranger"));
   ASSERT_EQ(Save({{"SdSystem.DAT", '1'}}), SAVE_OK);
   EXPECT_EQ(dir.Read("SdSystem.DAT"), Head() + Joined(l));
 }
