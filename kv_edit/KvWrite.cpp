@@ -8,6 +8,7 @@
 #include "kv_edit/KvRead.h"
 #include "platform/Cp932.h"
 #include "platform/FileSys.h"
+#include "shell/TextLines.h"
 
 namespace kv {
 
@@ -190,19 +191,10 @@ std::string RewriteText(std::string_view oldText, const std::vector<std::string>
 
   enum { Before, InSection, Skipping, Copying } state = Before;
   int current = 0;  // 10 inside /M10/, 13 inside /M13/, else 0
-  size_t start = 0;
-  while (start < oldText.size()) {
-    size_t lf = oldText.find('\n', start);
-    size_t end = lf == std::string_view::npos ? oldText.size() : lf;
-    raw = oldText.substr(start, end - start);
-    crlf = false;
-    if (lf != std::string_view::npos && !raw.empty() && raw.back() == '\r') {
-      raw.remove_suffix(1);
-      crlf = true;
-    }
-    lineStart = start;
-    lineNext = lf == std::string_view::npos ? oldText.size() : lf + 1;
-    start = lineNext;
+  while (TextLines_Next(oldText, lineNext, raw)) {
+    lineStart = static_cast<size_t>(raw.data() - oldText.data());
+    // CR LF is the only two-byte line end.
+    crlf = lineNext - lineStart - raw.size() == 2;
 
     // Only a line that may be a section or block line needs its cut form.
     std::string t = MayBeMarkerLine(raw) ? CmdLine_Cut(raw) : std::string();

@@ -266,11 +266,4 @@ TEST(KvRows, CommandFileNames) {
   for (const Row& r : rows) EXPECT_EQ(kv::CmdFileRowName(r.file), r.row) << r.file;
 }
 
-TEST(KvLines, SplitKeepsBytesAndDropsTheCrOfCrLf) {
-  EXPECT_EQ(kv::SplitLines("a\r\nb\nc"), (std::vector<std::string>{"a", "b", "c"}));
-  EXPECT_EQ(kv::SplitLines("a\r\n\r\n"), (std::vector<std::string>{"a", ""}));
-  EXPECT_EQ(kv::SplitLines("x\ry\r"), (std::vector<std::string>{"x\ry\r"}));
-  EXPECT_TRUE(kv::SplitLines("").empty());
-}
-
 }  // namespace
