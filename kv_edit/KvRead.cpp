@@ -197,20 +197,21 @@ void ReadBlockOfText(std::string_view text, std::string_view sectionLine, std::s
     if (!next(line)) return;
     if (MayBeMarkerLine(line) && CmdLine_Cut(line) == sectionLine) break;
   }
-  // The block belongs to the section only up to the next section line, as
-  // the rewrite sees it; another section's block is never read as this one.
+  // The block belongs to the section only up to the next section line
+  // (any line that begins with "/", such as "/SPD/"), as the rewrite sees
+  // it; another section's block is never read as this one.
   for (;;) {
     if (!next(line)) return;
     if (!MayBeMarkerLine(line)) continue;
     std::string t = CmdLine_Cut(line);
     if (t == blockLine) break;
-    if (StartsWith(t, "/M")) return;
+    if (StartsWith(t, "/")) return;
   }
   // The line that ends the block is not read for entries: what a section
   // or block line may hold after a ";" is never taken as a number or name.
   while (next(line)) {
     std::string t = CmdLine_Cut(line);
-    if (StartsWith(t, "BLK=") || StartsWith(t, "/M")) break;
+    if (StartsWith(t, "BLK=") || StartsWith(t, "/")) break;
     Parse_EntryLine(t, arr, maxIndex);
   }
   ++blockCount;

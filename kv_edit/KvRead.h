@@ -57,8 +57,8 @@ bool Parse_EntryLine(std::string_view line, std::vector<std::string>& arr, int m
 // Reads block blockLine of section sectionLine of the file into arr (size
 // maxIndex + 1). Lines end in CR LF, LF or CR alone; each is compared after
 // its comment is cut. The block must follow its section before the next
-// "/M" line; it ends at a line that begins with "BLK=" or "/M" (not read
-// for entries), or at the file's end.
+// section line (one that begins with "/"); it ends at a line that begins
+// with "BLK=" or "/" (not read for entries), or at the file's end.
 // blockCount goes up by one when the block was found. "" or the message
 // ("3002", "3003", "3005").
 // The same over a file's text already read.

@@ -199,7 +199,10 @@ std::string RewriteText(std::string_view oldText, const std::vector<std::string>
     // Only a line that may be a section or block line needs its cut form.
     std::string t = MayBeMarkerLine(raw) ? CmdLine_Cut(raw) : std::string();
     std::string_view l = raw;
-    const bool isSection = StartsWith(t, "/M");
+    // Every "/" line opens a section, also those the editor has no name
+    // for (speed dials, directory): a block or section replaced here ends
+    // there, and what follows is kept.
+    const bool isSection = StartsWith(t, "/");
     if (isSection) current = StartsWith(t, "/M10/") ? 10 : StartsWith(t, "/M13/") ? 13 : 0;
     // The two blocks' own lines lose their comments.
     if ((current == 10 && StartsWith(t, "BLK=073")) || (current == 13 && StartsWith(t, "BLK=050"))) l = t;
@@ -225,7 +228,7 @@ std::string RewriteText(std::string_view oldText, const std::vector<std::string>
             write(l);
             state = InSection;
           }
-        } else if (isSection && Get_SectionNo(t) > headerNo) {
+        } else if (StartsWith(t, "/M") && Get_SectionNo(t) > headerNo) {
           writeList(true);
           write(l);
           state = Copying;
@@ -236,7 +239,7 @@ std::string RewriteText(std::string_view oldText, const std::vector<std::string>
       case InSection:
         if (isSection) {
           // The block was not in its section: it goes at the section's end,
-          // where the reader looks for it.
+          // where the reader looks for it, never into the next section.
           writeList(false);
           write(l);
           state = Copying;

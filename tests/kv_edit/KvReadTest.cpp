@@ -187,6 +187,8 @@ TEST(KvReader, BlocksFoundOrMissing) {
       {"entries after the block's end", "/M13/\r\nBLK=050;\r\nBLK=051;\r\n0001=2;\r\n", 1, ""},
       {"LF line ends", "/M13/\nBLK=050;\n0001=3>4;\n", 1, "34"},
       {"a section line ends the block unread", "/M13/\r\nBLK=050;\r\n0001=1;\r\n/M20/ ;0001=9;\r\n", 1, "1"},
+      {"any section line ends the block", "/M13/\r\nBLK=050;\r\n0001=1;\r\n/SPD/\r\n0002=9;\r\n", 1, "1"},
+      {"any section line ends the search", "/M13/\r\n/DIR/\r\nBLK=050;\r\n0001=1;\r\n", 0, ""},
       {"a block line ends the block unread", "/M13/\r\nBLK=050;\r\n0001=1;\r\nBLK=051;0001=9;\r\n", 1, "1"},
       {"the last line is an entry line", "/M13/\r\nBLK=050;\r\n0001=5>6;", 1, "56"},
       {"not Shift-JIS at all", std::string("\xff\xfe/M13/\x00\x80\r\n\x81", 12), 0, ""},

@@ -176,12 +176,23 @@ TEST(KvRewrite, GoldenFiles) {
       {"line ends become CR LF, bytes stay", kTelList,
        std::string("a\nb\r\n\x81\x40\xff x\r\nc\rd\r\n/M13/\nBLK=050;\n0001=1;\n/M20/\r\nlast"),
        std::string("a\r\nb\r\n\x81\x40\xff x\r\nc\r\nd\r\n/M13/\r\nBLK=050;\r\n0001=03#1>234*;\r\n/M20/\r\nlast\r\n")},
+      {"sections after the block are kept", kTelList,
+       Lines({"/M13/", "BLK=050;", "0001=1;", "/SPD/", "NO=000>DATA=0312<A>", Sjis("/DIR/ ! 内線"),
+              "NO=201>NAME=B>"}),
+       Lines({"/M13/", "BLK=050;", "0001=03#1>234*;", "/SPD/", "NO=000>DATA=0312<A>", Sjis("/DIR/ ! 内線"),
+              "NO=201>NAME=B>"})},
+      {"missing block inside its own section, not after the speed dials", kNameList,
+       Lines({"/M10/", "BLK=001;", "0001=30;", "/SPD/", "NO=000>DATA=0312<A>", "/DIR/", "NO=201>NAME=B>"}),
+       Lines({"/M10/", "BLK=001;", "0001=30;", "BLK=073;", "0001=70>71;", "/SPD/", "NO=000>DATA=0312<A>",
+              "/DIR/", "NO=201>NAME=B>"})},
       {"a repeated section keeps its lines", kTelList,
        Lines({"/M13/", "BLK=050;", "0001=1;", "/M13/", "BLK=050;", "0001=2;"}),
        Lines({"/M13/", "BLK=050;", "0001=03#1>234*;", "/M13/", "BLK=050;", "0001=2;"})},
       {"a section without blocks is replaced whole", {"/M61/", "1=2;"},
        Lines({"/M60/", "/M61/", "1=1;", "! gone", "/M62/", "2=2;"}),
        Lines({"/M60/", "/M61/", "1=2;", "/M62/", "2=2;"})},
+      {"a section without blocks ends at any section line", {"/M61/", "1=2;"},
+       Lines({"/M61/", "1=1;", "/SPD/", "NO=000>DATA=1<>"}), Lines({"/M61/", "1=2;", "/SPD/", "NO=000>DATA=1<>"})},
   };
   for (const Row& r : rows) EXPECT_EQ(kv::RewriteText(r.old, r.list), r.want) << r.what;
 }
