@@ -112,6 +112,9 @@ TEST(KvTitle, SampleFilesAndStamps) {
   std::string p = d.Write("t.dat", "!LF only\nsecond\r\n");
   ASSERT_TRUE(kv::Read_TitleLine(p, title));
   EXPECT_EQ(title, "LF only");
+  p = d.Write("t.dat", "!CR only\rsecond\r");
+  ASSERT_TRUE(kv::Read_TitleLine(p, title));
+  EXPECT_EQ(title, "CR only");
   p = d.Write("empty.dat", "");
   EXPECT_TRUE(kv::Read_TitleLine(p, title));
   EXPECT_EQ(title, "");

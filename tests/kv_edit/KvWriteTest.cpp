@@ -236,9 +236,6 @@ TEST(KvRewrite, LineEndTwinsReadAndRegisterAlike) {
       text += sample.substr(from, to - from) + ends[e];
     }
     std::string p = d.Write("twin.dat", text);
-    std::string title;
-    ASSERT_TRUE(kv::Read_TitleLine(p, title));
-    EXPECT_EQ(title, Sjis("ABC本社プログラム設定全")) << e;
     std::vector<std::string> tel(kv::kTelArrayMax + 1), kana(kv::kKanaArrayMax + 1);
     int count = 0;
     ASSERT_EQ(kv::Read_SectionBlock(p, kv::kNameSection, kv::kNameBlock, kana, kv::kKanaArrayMax, count), "");
