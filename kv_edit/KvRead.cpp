@@ -8,6 +8,7 @@
 #include "cmdfile/CmdLine.h"
 #include "platform/Cp932.h"
 #include "platform/FileSys.h"
+#include "shell/TextLines.h"
 
 namespace kv {
 
@@ -30,21 +31,6 @@ int DecimalOrMinus1(std::string_view s) {
 bool IsBlank(unsigned char c) { return c <= 0x20; }
 
 }  // namespace
-
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t lf = text.find('\n', start);
-    size_t end = lf == std::string_view::npos ? text.size() : lf;
-    std::string_view line = text.substr(start, end - start);
-    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line);
-    if (lf == std::string_view::npos) break;
-    start = lf + 1;
-  }
-  return lines;
-}
 
 bool MayBeMarkerLine(std::string_view line) {
   for (char c : line) {
@@ -104,8 +90,8 @@ bool Read_TitleLine(const std::string& path, std::string& title) {
   // further than any title could reach after leading blanks.
   std::string first;
   char buf[4096];
-  bool failed = false;
-  while (first.find('\n') == std::string::npos && first.size() < (1u << 20)) {
+  bool failed = false, ended = false;
+  while (!ended && first.size() < (1u << 20)) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -114,10 +100,10 @@ bool Read_TitleLine(const std::string& path, std::string& title) {
     }
     if (n == 0) break;
     first.append(buf, static_cast<size_t>(n));
+    ended = std::string_view(buf, static_cast<size_t>(n)).find_first_of("\r\n") != std::string_view::npos;
   }
   if (::close(fd) != 0 || failed) return false;
-  std::vector<std::string> lines = SplitLines(first.substr(0, first.find('\n')));
-  title = lines.empty() ? std::string() : TitleOfLine(lines[0]);
+  title = TitleOfLine(TextLines_First(first));
   return true;
 }
 
@@ -205,34 +191,27 @@ void ReadBlockOfText(std::string_view text, std::string_view sectionLine, std::s
                      std::vector<std::string>& arr, int maxIndex, int& blockCount) {
   // Lines are taken one by one: a large file is not split up front.
   size_t start = 0;
-  auto next = [&](std::string_view& line) {
-    if (start >= text.size()) return false;
-    size_t lf = text.find('\n', start);
-    size_t end = lf == std::string_view::npos ? text.size() : lf;
-    line = text.substr(start, end - start);
-    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    start = lf == std::string_view::npos ? text.size() : lf + 1;
-    return true;
-  };
+  auto next = [&](std::string_view& line) { return TextLines_Next(text, start, line); };
   std::string_view line;
   for (;;) {
     if (!next(line)) return;
     if (MayBeMarkerLine(line) && CmdLine_Cut(line) == sectionLine) break;
   }
-  // The block belongs to the section only up to the next section line, as
-  // the rewrite sees it; another section's block is never read as this one.
+  // The block belongs to the section only up to the next section line
+  // (any line that begins with "/", such as "/SPD/"), as the rewrite sees
+  // it; another section's block is never read as this one.
   for (;;) {
     if (!next(line)) return;
     if (!MayBeMarkerLine(line)) continue;
     std::string t = CmdLine_Cut(line);
     if (t == blockLine) break;
-    if (StartsWith(t, "/M")) return;
+    if (StartsWith(t, "/")) return;
   }
   // The line that ends the block is not read for entries: what a section
   // or block line may hold after a ";" is never taken as a number or name.
   while (next(line)) {
     std::string t = CmdLine_Cut(line);
-    if (StartsWith(t, "BLK=") || StartsWith(t, "/M")) break;
+    if (StartsWith(t, "BLK=") || StartsWith(t, "/")) break;
     Parse_EntryLine(t, arr, maxIndex);
   }
   ++blockCount;

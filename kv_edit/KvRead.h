@@ -24,10 +24,6 @@ inline constexpr int kKanaMax = kRows * kNameChars;
 inline constexpr int kTelArrayMax = 600;
 inline constexpr int kKanaArrayMax = 1200;
 
-// Lines of a file: LF ends a line and a CR before it is dropped; a last
-// line without LF counts, an empty text has none.
-std::vector<std::string> SplitLines(std::string_view text);
-
 // Whether the line's comment-cut form may begin with "/" or "B" (a section
 // or block line): false lets a walk skip the cut of every other line.
 bool MayBeMarkerLine(std::string_view line);
@@ -59,10 +55,12 @@ int Get_EntryIndex(size_t pos, std::string_view line);
 bool Parse_EntryLine(std::string_view line, std::vector<std::string>& arr, int maxIndex);
 
 // Reads block blockLine of section sectionLine of the file into arr (size
-// maxIndex + 1). Every line is compared after its comment is cut. The block
-// must follow its section before the next "/M" line; it ends at a line that
-// begins with "BLK=" or "/M" (not read for entries), or at the file's end. blockCount goes up
-// by one when the block was found. "" or the message ("3002", "3003", "3005").
+// maxIndex + 1). Lines end in CR LF, LF or CR alone; each is compared after
+// its comment is cut. The block must follow its section before the next
+// section line (one that begins with "/"); it ends at a line that begins
+// with "BLK=" or "/" (not read for entries), or at the file's end.
+// blockCount goes up by one when the block was found. "" or the message
+// ("3002", "3003", "3005").
 // The same over a file's text already read.
 void ReadBlockOfText(std::string_view text, std::string_view sectionLine, std::string_view blockLine,
                      std::vector<std::string>& arr, int maxIndex, int& blockCount);

@@ -8,6 +8,7 @@
 #include "kv_edit/KvRead.h"
 #include "platform/Cp932.h"
 #include "platform/FileSys.h"
+#include "shell/TextLines.h"
 
 namespace kv {
 
@@ -190,24 +191,18 @@ std::string RewriteText(std::string_view oldText, const std::vector<std::string>
 
   enum { Before, InSection, Skipping, Copying } state = Before;
   int current = 0;  // 10 inside /M10/, 13 inside /M13/, else 0
-  size_t start = 0;
-  while (start < oldText.size()) {
-    size_t lf = oldText.find('\n', start);
-    size_t end = lf == std::string_view::npos ? oldText.size() : lf;
-    raw = oldText.substr(start, end - start);
-    crlf = false;
-    if (lf != std::string_view::npos && !raw.empty() && raw.back() == '\r') {
-      raw.remove_suffix(1);
-      crlf = true;
-    }
-    lineStart = start;
-    lineNext = lf == std::string_view::npos ? oldText.size() : lf + 1;
-    start = lineNext;
+  while (TextLines_Next(oldText, lineNext, raw)) {
+    lineStart = static_cast<size_t>(raw.data() - oldText.data());
+    // CR LF is the only two-byte line end.
+    crlf = lineNext - lineStart - raw.size() == 2;
 
     // Only a line that may be a section or block line needs its cut form.
     std::string t = MayBeMarkerLine(raw) ? CmdLine_Cut(raw) : std::string();
     std::string_view l = raw;
-    const bool isSection = StartsWith(t, "/M");
+    // Every "/" line opens a section, also those the editor has no name
+    // for (speed dials, directory): a block or section replaced here ends
+    // there, and what follows is kept.
+    const bool isSection = StartsWith(t, "/");
     if (isSection) current = StartsWith(t, "/M10/") ? 10 : StartsWith(t, "/M13/") ? 13 : 0;
     // The two blocks' own lines lose their comments.
     if ((current == 10 && StartsWith(t, "BLK=073")) || (current == 13 && StartsWith(t, "BLK=050"))) l = t;
@@ -233,7 +228,7 @@ std::string RewriteText(std::string_view oldText, const std::vector<std::string>
             write(l);
             state = InSection;
           }
-        } else if (isSection && Get_SectionNo(t) > headerNo) {
+        } else if (StartsWith(t, "/M") && Get_SectionNo(t) > headerNo) {
           writeList(true);
           write(l);
           state = Copying;
@@ -244,7 +239,7 @@ std::string RewriteText(std::string_view oldText, const std::vector<std::string>
       case InSection:
         if (isSection) {
           // The block was not in its section: it goes at the section's end,
-          // where the reader looks for it.
+          // where the reader looks for it, never into the next section.
           writeList(false);
           write(l);
           state = Copying;

@@ -46,11 +46,13 @@ std::string Get_BlockKey(std::string_view sectionNo);
 
 // The new text of a file: the section list (line 0 the section line, line 1
 // the block line, then entry lines) written as its block, or as its section
-// when the section has no blocks, into oldText. Every other line is kept as
-// it stands with a CR LF line end. Lines are compared after their comment is
-// cut; a section runs to the next "/M" line; a missing section goes before
-// the first section whose number compares greater as text, a missing block
-// before the first later block line of its section or at the section's end.
+// when the section has no blocks, into oldText. Lines end in CR LF, LF or CR
+// alone; every other line is kept as it stands with a CR LF line end. Lines
+// are compared after their comment is cut; a section runs to the next line
+// that begins with "/" (a "/SPD/" or "/DIR/" too); a missing section goes
+// before the first "/M" section whose number compares greater as text, a
+// missing block before the first later block line of its section or at the
+// section's end.
 std::string RewriteText(std::string_view oldText, const std::vector<std::string>& list);
 
 // Writes the section list into the file at path through one atomic replace;

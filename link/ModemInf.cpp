@@ -4,6 +4,7 @@
 #include "shell/CommonStr_Unit.h"
 #include "platform/Cp932.h"
 #include "platform/FileSys.h"
+#include "shell/TextLines.h"
 
 namespace {
 
@@ -14,13 +15,12 @@ std::string Command(const std::string& field, size_t cap) {
 }  // namespace
 
 bool ModemFile_Parse(std::string_view content, ModemTable& table) {
+  // CR alone ends a line too: read as one line, a file of an old editor
+  // would lose every kind after its first, and the next line's name would
+  // end up inside that kind's hang-up command.
   size_t pos = 0;
-  while (pos < content.size() && table.Count() < kModemKindsMax) {
-    size_t lf = content.find('\n', pos);
-    std::string_view line =
-        content.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
-    pos = lf == std::string_view::npos ? content.size() : lf + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  std::string_view line;
+  while (table.Count() < kModemKindsMax && TextLines_Next(content, pos, line)) {
     std::vector<std::string> f;
     Common_SplitComma(f, line);
     if (f.size() < 6) return false;

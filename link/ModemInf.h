@@ -27,10 +27,11 @@ struct ModemTable {
   void Clear() { kinds.clear(); }
 };
 
-// Appends the kinds of the file's content. A line with fewer than 6 fields
-// ends the reading and gives false (the kinds before it stay); after 30
-// kinds the rest is not read. Each field is cut to its capacity, on a
-// character boundary, with "|" turned back into "," in the commands.
+// Appends the kinds of the file's content, whose lines end in CR LF, LF or
+// CR alone. A line with fewer than 6 fields ends the reading and gives false
+// (the kinds before it stay); after 30 kinds the rest is not read. Each
+// field is cut to its capacity, on a character boundary, with "|" turned
+// back into "," in the commands.
 bool ModemFile_Parse(std::string_view content, ModemTable& table);
 
 // Reads MODEM.INF of a folder into table (cleared first). false when the

@@ -2,10 +2,62 @@
 // a line, and a last line without a line end still counts.
 #pragma once
 
+#include <bit>
 #include <string>
 #include <string_view>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 std::vector<std::string> TextLines_Split(std::string_view content);
 // The first line of content, without its line end.
-std::string_view TextLines_First(std::string_view content);
+inline std::string_view TextLines_First(std::string_view content);
+// One line at a time, for a walk that need not split a large file up front:
+// the line that starts at pos, without its line end; pos moves past the line
+// end. false (line empty) when pos is at the end of content.
+inline bool TextLines_Next(std::string_view content, size_t& pos, std::string_view& line);
+
+// A large file is walked line by line (KV_EDIT's rewrite of a 50 MB command
+// file), so these are its hot spot and are inline.
+namespace textlines_detail {
+
+// Where the first CR or LF of n bytes lies; n when there is none. Sixteen
+// bytes at a time where the processor allows, never past the line's end.
+inline size_t FirstLineEnd(const char* p, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const int hit = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+    if (hit) return i + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(hit)));
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == '\n' || p[i] == '\r') return i;
+  return n;
+}
+
+}  // namespace textlines_detail
+
+inline std::string_view TextLines_First(std::string_view content) {
+  // A file written with CR alone (an old Mac editor) would otherwise read
+  // as one line: its sections could not be found, and a writer would add
+  // them a second time.
+  return content.substr(0, textlines_detail::FirstLineEnd(content.data(), content.size()));
+}
+
+inline bool TextLines_Next(std::string_view content, size_t& pos, std::string_view& line) {
+  if (pos >= content.size()) {
+    line = {};
+    return false;
+  }
+  const char* p = content.data() + pos;
+  const size_t n = content.size() - pos;
+  const size_t len = textlines_detail::FirstLineEnd(p, n);
+  line = std::string_view(p, len);
+  pos += len;
+  if (len < n && content[pos++] == '\r' && len + 1 < n && content[pos] == '\n') ++pos;
+  return true;
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -175,6 +176,22 @@ TEST(ModemSet, RegisterRewritesTheWholeFileByteForByte) {
   ASSERT_EQ(m.Register("Z", {}, empty.path() + "MODEM.INF", none.Fn()).message, 0);
   EXPECT_TRUE(none.asked.empty());
   EXPECT_EQ(empty.Read("MODEM.INF"), "A,ATZ,ATD,,+++,ATH\r\nZ,,,,,\r\n");
+
+  // Whatever its line ends (CR alone from an old editor too), a kind added
+  // keeps every kind read, and the file comes out CR LF.
+  for (const char* end : {"\n", "\r"}) {
+    TempDir v;
+    std::string text = kThree;
+    for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += std::strlen(end))
+      text.replace(at, 2, end);
+    std::string p = v.Write("MODEM.INF", text);
+    ModemSetList k;
+    k.Load(v.path());
+    ASSERT_EQ(k.table.Count(), 3) << int(end[0]);
+    Asker yes{{1}, {}};
+    ASSERT_EQ(k.Register("New", {"ATZ", "", "", "", ""}, p, yes.Fn()).message, 0);
+    EXPECT_EQ(v.Read("MODEM.INF"), std::string(kThree) + "New,ATZ,,,,\r\n") << int(end[0]);
+  }
 }
 
 TEST(ModemSet, AFailedWriteLeavesTheOldFileAndTakesTheNewKindOut) {

@@ -112,6 +112,9 @@ TEST(KvTitle, SampleFilesAndStamps) {
   std::string p = d.Write("t.dat", "!LF only\nsecond\r\n");
   ASSERT_TRUE(kv::Read_TitleLine(p, title));
   EXPECT_EQ(title, "LF only");
+  p = d.Write("t.dat", "!CR only\rsecond\r");
+  ASSERT_TRUE(kv::Read_TitleLine(p, title));
+  EXPECT_EQ(title, "CR only");
   p = d.Write("empty.dat", "");
   EXPECT_TRUE(kv::Read_TitleLine(p, title));
   EXPECT_EQ(title, "");
@@ -187,6 +190,8 @@ TEST(KvReader, BlocksFoundOrMissing) {
       {"entries after the block's end", "/M13/\r\nBLK=050;\r\nBLK=051;\r\n0001=2;\r\n", 1, ""},
       {"LF line ends", "/M13/\nBLK=050;\n0001=3>4;\n", 1, "34"},
       {"a section line ends the block unread", "/M13/\r\nBLK=050;\r\n0001=1;\r\n/M20/ ;0001=9;\r\n", 1, "1"},
+      {"any section line ends the block", "/M13/\r\nBLK=050;\r\n0001=1;\r\n/SPD/\r\n0002=9;\r\n", 1, "1"},
+      {"any section line ends the search", "/M13/\r\n/DIR/\r\nBLK=050;\r\n0001=1;\r\n", 0, ""},
       {"a block line ends the block unread", "/M13/\r\nBLK=050;\r\n0001=1;\r\nBLK=051;0001=9;\r\n", 1, "1"},
       {"the last line is an entry line", "/M13/\r\nBLK=050;\r\n0001=5>6;", 1, "56"},
       {"not Shift-JIS at all", std::string("\xff\xfe/M13/\x00\x80\r\n\x81", 12), 0, ""},
@@ -264,13 +269,6 @@ TEST(KvRows, CommandFileNames) {
       {".cmd", ""},
   };
   for (const Row& r : rows) EXPECT_EQ(kv::CmdFileRowName(r.file), r.row) << r.file;
-}
-
-TEST(KvLines, SplitKeepsBytesAndDropsTheCrOfCrLf) {
-  EXPECT_EQ(kv::SplitLines("a\r\nb\nc"), (std::vector<std::string>{"a", "b", "c"}));
-  EXPECT_EQ(kv::SplitLines("a\r\n\r\n"), (std::vector<std::string>{"a", ""}));
-  EXPECT_EQ(kv::SplitLines("x\ry\r"), (std::vector<std::string>{"x\ry\r"}));
-  EXPECT_TRUE(kv::SplitLines("").empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <tuple>
 #include <sys/resource.h>
@@ -10,6 +11,7 @@
 
 #include "kv_edit/KvRead.h"
 #include "kv_edit/KvWrite.h"
+#include "platform/FileSys.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -173,13 +175,24 @@ TEST(KvRewrite, GoldenFiles) {
       {"empty file", kTelList, "", Lines({"/M13/", "BLK=050;", "0001=03#1>234*;"})},
       {"line ends become CR LF, bytes stay", kTelList,
        std::string("a\nb\r\n\x81\x40\xff x\r\nc\rd\r\n/M13/\nBLK=050;\n0001=1;\n/M20/\r\nlast"),
-       std::string("a\r\nb\r\n\x81\x40\xff x\r\nc\rd\r\n/M13/\r\nBLK=050;\r\n0001=03#1>234*;\r\n/M20/\r\nlast\r\n")},
+       std::string("a\r\nb\r\n\x81\x40\xff x\r\nc\r\nd\r\n/M13/\r\nBLK=050;\r\n0001=03#1>234*;\r\n/M20/\r\nlast\r\n")},
+      {"sections after the block are kept", kTelList,
+       Lines({"/M13/", "BLK=050;", "0001=1;", "/SPD/", "NO=000>DATA=0312<A>", Sjis("/DIR/ ! 内線"),
+              "NO=201>NAME=B>"}),
+       Lines({"/M13/", "BLK=050;", "0001=03#1>234*;", "/SPD/", "NO=000>DATA=0312<A>", Sjis("/DIR/ ! 内線"),
+              "NO=201>NAME=B>"})},
+      {"missing block inside its own section, not after the speed dials", kNameList,
+       Lines({"/M10/", "BLK=001;", "0001=30;", "/SPD/", "NO=000>DATA=0312<A>", "/DIR/", "NO=201>NAME=B>"}),
+       Lines({"/M10/", "BLK=001;", "0001=30;", "BLK=073;", "0001=70>71;", "/SPD/", "NO=000>DATA=0312<A>",
+              "/DIR/", "NO=201>NAME=B>"})},
       {"a repeated section keeps its lines", kTelList,
        Lines({"/M13/", "BLK=050;", "0001=1;", "/M13/", "BLK=050;", "0001=2;"}),
        Lines({"/M13/", "BLK=050;", "0001=03#1>234*;", "/M13/", "BLK=050;", "0001=2;"})},
       {"a section without blocks is replaced whole", {"/M61/", "1=2;"},
        Lines({"/M60/", "/M61/", "1=1;", "! gone", "/M62/", "2=2;"}),
        Lines({"/M60/", "/M61/", "1=2;", "/M62/", "2=2;"})},
+      {"a section without blocks ends at any section line", {"/M61/", "1=2;"},
+       Lines({"/M61/", "1=1;", "/SPD/", "NO=000>DATA=1<>"}), Lines({"/M61/", "1=2;", "/SPD/", "NO=000>DATA=1<>"})},
   };
   for (const Row& r : rows) EXPECT_EQ(kv::RewriteText(r.old, r.list), r.want) << r.what;
 }
@@ -203,6 +216,43 @@ TEST(KvRewrite, RewrittenFileReadsBack) {
     EXPECT_EQ(count, 1) << old;
     EXPECT_EQ(kv::NumberOfRow(tel, 1), "03#1234*") << old;
   }
+}
+
+// The same file with CR LF, LF or CR alone (an old editor's) as line ends:
+// both blocks read alike, and Register writes the same bytes, each section
+// once.
+TEST(KvRewrite, LineEndTwinsReadAndRegisterAlike) {
+  const char* src = std::getenv("ORVO_SOURCE_DIR");
+  std::string sample;
+  ASSERT_TRUE(fsys::ReadFile(std::string(src ? src : ".") + "/sample/KV_EDIT/data/PrgSetAll.DAT", sample));
+  ASSERT_NE(sample.find("/M13/\r\n"), std::string::npos);
+  TempDir d;
+  std::string written[3];
+  const char* ends[] = {"\r\n", "\n", "\r"};
+  for (int e = 0; e < 3; ++e) {
+    std::string text;
+    for (size_t from = 0, to; from < sample.size(); from = to + 2) {
+      to = std::min(sample.find("\r\n", from), sample.size());
+      text += sample.substr(from, to - from) + ends[e];
+    }
+    std::string p = d.Write("twin.dat", text);
+    std::vector<std::string> tel(kv::kTelArrayMax + 1), kana(kv::kKanaArrayMax + 1);
+    int count = 0;
+    ASSERT_EQ(kv::Read_SectionBlock(p, kv::kNameSection, kv::kNameBlock, kana, kv::kKanaArrayMax, count), "");
+    ASSERT_EQ(kv::Read_SectionBlock(p, kv::kTelSection, kv::kTelBlock, tel, kv::kTelArrayMax, count), "");
+    EXPECT_EQ(count, 2) << e;
+    std::vector<std::string> numbers, names;
+    for (int r = 1; r <= kv::kRows; ++r) {
+      numbers.push_back(kv::NumberOfRow(tel, r));
+      names.push_back(kv::NameOfRow(kana, r));
+    }
+    EXPECT_EQ(numbers[1] + names[0], "0663211234" + Sjis("ﾔﾏﾀﾞ ﾀﾛｳ")) << e;
+    ASSERT_EQ(kv::Register_Blocks(p, numbers, names), "");
+    written[e] = d.Read("twin.dat");
+    EXPECT_EQ(written[e], written[0]) << e;
+  }
+  for (const char* once : {"/M10/", "/M13/", "BLK=073;", "BLK=050;", "/M20/"})
+    EXPECT_EQ(written[0].find(once), written[0].rfind(once)) << once;
 }
 
 TEST(KvReplace, FileStaysOnEveryFailure) {

@@ -7,10 +7,11 @@ namespace {
 
 TEST(ModemInf, AShortLineEndsTheReadingAndKeepsTheKindsBeforeIt) {
   ModemTable t;
-  EXPECT_FALSE(ModemFile_Parse("A,1,2,3,4,5\r\nB,1,2,3,4,5\nC,1,2,3,4\r\nD,1,2,3,4,5\r\n", t));
+  // Lines end in CR LF, LF or CR alone.
+  EXPECT_FALSE(ModemFile_Parse("A,1,2,3,4,5\rB,1,2,3,4,5\nC,1,2,3,4\r\nD,1,2,3,4,5\r\n", t));
   ASSERT_EQ(t.Count(), 2);
   EXPECT_EQ(t.kinds[1].name, "B");
-  EXPECT_EQ(t.kinds[1].hangUpCmd2, "5");
+  EXPECT_EQ(t.kinds[0].hangUpCmd2 + t.kinds[1].hangUpCmd2, "55");
   // An empty line is short too.
   t.Clear();
   EXPECT_FALSE(ModemFile_Parse("A,1,2,3,4,5\r\n\r\nB,1,2,3,4,5\r\n", t));

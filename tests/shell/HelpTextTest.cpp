@@ -12,6 +12,7 @@ TEST(HelpText, LinesEndAtCrLfOrLf) {
   EXPECT_EQ(HelpText_Lines("a\r\nb\nc"), (Lines{"a", "b", "c"}));
   EXPECT_EQ(HelpText_Lines("a\r\n\r\n"), (Lines{"a", ""}));
   EXPECT_EQ(HelpText_Lines("\r\n"), (Lines{""}));
+  EXPECT_EQ(HelpText_Lines("a\rb\r\r\nc\r"), (Lines{"a", "b", "", "c"}));  // CR alone too
 }
 
 TEST(HelpText, SectionKeyComparesAsciiLettersWithoutCase) {
