@@ -1,8 +1,8 @@
 #include "cmdfile/CEdit_Sect.h"
 
+#include "shell/SectHeader.h"
 #include "shell/TextLines.h"
 #include "transfer/Control_Unit.h"
-#include "transfer/SectHeader.h"
 
 namespace {
 const std::string kCrLf = "\r\n";

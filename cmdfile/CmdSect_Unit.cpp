@@ -7,10 +7,10 @@
 
 #include "cmdfile/CmdLine.h"
 #include "cmdfile/ScreenTbl_Unit.h"
-#include "shell/TextLines.h"
 #include "link/SettingsText.h"
 #include "platform/FileSys.h"
-#include "transfer/SectHeader.h"
+#include "shell/SectHeader.h"
+#include "shell/TextLines.h"
 
 CmdSect_FetchFn CmdSect_Fetch = &fsys::ReadFile;
 CmdSect_StoreFn CmdSect_Store = &fsys::ReplaceFile;

@@ -8,6 +8,7 @@
 #include "cmdfile/CmdLine.h"
 #include "platform/Cp932.h"
 #include "platform/FileSys.h"
+#include "shell/SectHeader.h"
 #include "shell/TextLines.h"
 
 namespace kv {
@@ -193,9 +194,12 @@ void ReadBlockOfText(std::string_view text, std::string_view sectionLine, std::s
   size_t start = 0;
   auto next = [&](std::string_view& line) { return TextLines_Next(text, start, line); };
   std::string_view line;
+  // The section is found as the load finds it ("/M13/;" or a tab before it
+  // is /M13/ too): the rewrite then replaces the same section, never adding
+  // a second one that the load would read after the dealer's.
   for (;;) {
     if (!next(line)) return;
-    if (MayBeMarkerLine(line) && CmdLine_Cut(line) == sectionLine) break;
+    if (Sect_SameSection(line, sectionLine)) break;
   }
   // The block belongs to the section only up to the next section line
   // (any line that begins with "/", such as "/SPD/"), as the rewrite sees
@@ -203,15 +207,15 @@ void ReadBlockOfText(std::string_view text, std::string_view sectionLine, std::s
   for (;;) {
     if (!next(line)) return;
     if (!MayBeMarkerLine(line)) continue;
-    std::string t = CmdLine_Cut(line);
-    if (t == blockLine) break;
-    if (StartsWith(t, "/")) return;
+    if (Sect_IsHeader(line)) return;
+    if (CmdLine_Cut(line) == blockLine) break;
   }
   // The line that ends the block is not read for entries: what a section
   // or block line may hold after a ";" is never taken as a number or name.
   while (next(line)) {
+    if (Sect_IsHeader(line)) break;
     std::string t = CmdLine_Cut(line);
-    if (StartsWith(t, "BLK=") || StartsWith(t, "/")) break;
+    if (StartsWith(t, "BLK=")) break;
     Parse_EntryLine(t, arr, maxIndex);
   }
   ++blockCount;

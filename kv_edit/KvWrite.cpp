@@ -8,6 +8,7 @@
 #include "kv_edit/KvRead.h"
 #include "platform/Cp932.h"
 #include "platform/FileSys.h"
+#include "shell/SectHeader.h"
 #include "shell/TextLines.h"
 
 namespace kv {
@@ -35,6 +36,16 @@ std::string ListText(const std::vector<std::string>& list, size_t from) {
   std::string s;
   for (size_t i = from; i < list.size(); ++i) s += list[i] + "\r\n";
   return s;
+}
+
+// The text from `from` on holds a header of the same section: a section
+// standing out of order is replaced where it stands, never written a second
+// time in front of it.
+bool HoldsSectionFrom(std::string_view text, size_t from, std::string_view header) {
+  std::string_view line;
+  while (TextLines_Next(text, from, line))
+    if (Sect_SameSection(line, header)) return true;
+  return false;
 }
 
 }  // namespace
@@ -189,6 +200,14 @@ std::string RewriteText(std::string_view oldText, const std::vector<std::string>
     out += ListText(list, withHeader ? 0 : 1);
   };
 
+  // Looked up once, at the first greater section: the header, when the file
+  // holds it, is still ahead then.
+  int held = -1;
+  auto heldLater = [&] {
+    if (held < 0) held = HoldsSectionFrom(oldText, lineStart, header) ? 1 : 0;
+    return held == 1;
+  };
+
   enum { Before, InSection, Skipping, Copying } state = Before;
   int current = 0;  // 10 inside /M10/, 13 inside /M13/, else 0
   while (TextLines_Next(oldText, lineNext, raw)) {
@@ -201,9 +220,12 @@ std::string RewriteText(std::string_view oldText, const std::vector<std::string>
     std::string_view l = raw;
     // Every "/" line opens a section, also those the editor has no name
     // for (speed dials, directory): a block or section replaced here ends
-    // there, and what follows is kept.
-    const bool isSection = StartsWith(t, "/");
-    if (isSection) current = StartsWith(t, "/M10/") ? 10 : StartsWith(t, "/M13/") ? 13 : 0;
+    // there, and what follows is kept. A section is told by its name between
+    // the slashes, as the load tells it: "/M13/;" or "\t/M13/" is /M13/,
+    // replaced where it stands.
+    const bool isSection = Sect_IsHeader(raw);
+    std::string_view name;
+    if (isSection) current = !Sect_HeaderName(raw, name) ? 0 : name == "M10" ? 10 : name == "M13" ? 13 : 0;
     // The two blocks' own lines lose their comments.
     if ((current == 10 && StartsWith(t, "BLK=073")) || (current == 13 && StartsWith(t, "BLK=050"))) l = t;
 
@@ -220,7 +242,7 @@ std::string RewriteText(std::string_view oldText, const std::vector<std::string>
         }
         break;
       case Before:
-        if (isSection && t == header) {
+        if (isSection && Sect_SameSection(raw, header)) {
           if (!hasBlock) {
             writeList(true);
             state = Skipping;
@@ -228,7 +250,7 @@ std::string RewriteText(std::string_view oldText, const std::vector<std::string>
             write(l);
             state = InSection;
           }
-        } else if (StartsWith(t, "/M") && Get_SectionNo(t) > headerNo) {
+        } else if (StartsWith(t, "/M") && Get_SectionNo(t) > headerNo && !heldLater()) {
           writeList(true);
           write(l);
           state = Copying;

@@ -5,7 +5,7 @@
 #include "platform/Cp932.h"
 #include "platform/FileSys.h"
 #include "shell/Global_Unit.h"
-#include "transfer/SectHeader.h"
+#include "shell/SectHeader.h"
 
 // Everything a checker caches about its current menu, so that a line costs
 // a table look-up per byte and no search for the numbered items.

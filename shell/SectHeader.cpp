@@ -1,4 +1,4 @@
-#include "transfer/SectHeader.h"
+#include "shell/SectHeader.h"
 
 namespace {
 
