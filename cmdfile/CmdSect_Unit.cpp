@@ -204,7 +204,7 @@ int CmdSect_Read(const std::string& path, std::string_view screenKey, SectList& 
   for (std::string& line : TextLines_Split(content)) {
     std::string l = std::move(line);
     if (l.empty()) {
-      if (!list.empty()) list.push_back(l);
+      if (!list.empty() && inSection) list.push_back(l);
       continue;
     }
     if (l[0] == '!') continue;
@@ -215,16 +215,19 @@ int CmdSect_Read(const std::string& path, std::string_view screenKey, SectList& 
       if (l != subLine) break;
       continue;
     }
-    if (inSection && isHeader) {
-      if (!ours) break;
-      continue;  // a repeated header: the section goes on
+    if (!before && isHeader) {
+      inSection = ours;
+      if (ours || waiting) continue;  // a repeated header: the section goes on
+      break;
     }
     if (ours && before) {
       before = false;
       inSection = true;
       list.push_back(l);
     } else if (!before) {
-      if (waiting && l == subLine) {
+      // The load reads a block under every run of its section's header:
+      // one that stands in a later run is the screen's block.
+      if (waiting && inSection && l == subLine) {
         inBlock = true;
         waiting = false;
         list.push_back(l);
@@ -257,17 +260,20 @@ std::string CmdSect_Rebuild(const std::vector<std::string>& lines, SectList& lis
   // Insertion by order is only for what the file does not hold: a section or
   // block that stands out of order is replaced where it stands, or a second
   // copy would follow it and the load would send the stale one last.
+  // The block counts in any run of the section, as the load and the
+  // reader see it.
   bool sectionPresent = false, blockPresent = false;
   for (size_t i = 0; i < lines.size() && !sectionPresent; ++i) {
     if (!isHeader(lines[i])) continue;
     sectionPresent = true;
+    bool inSection = true;
     for (size_t j = i + 1; hasSub && j < lines.size(); ++j) {
       const std::string& l = lines[j];
       if (Sect_IsHeader(l)) {
-        if (isHeader(l)) continue;
-        break;
+        inSection = isHeader(l);
+        continue;
       }
-      if (Compared(l) == subLine) {
+      if (inSection && Compared(l) == subLine) {
         blockPresent = true;
         break;
       }
@@ -303,6 +309,12 @@ std::string CmdSect_Rebuild(const std::vector<std::string>& lines, SectList& lis
           blockFlag = true;
           state = 1;
         }
+        continue;
+      }
+      if (state == 1 && blockPresent) {
+        // The block stands in a later run of the section: replaced there.
+        CmdSect_WriteLine(out, l);
+        state = 0;
         continue;
       }
       if (state == 1) {

@@ -188,31 +188,31 @@ bool Parse_EntryLine(std::string_view line, std::vector<std::string>& arr, int m
   return true;
 }
 
+size_t FindBlockLine(std::string_view text, size_t from, bool inSection, std::string_view sectionLine,
+                     std::string_view blockLine) {
+  std::string_view line;
+  for (size_t at = from; TextLines_Next(text, from, line); at = from) {
+    if (!MayBeMarkerLine(line)) continue;
+    // The section is found as the load finds it ("/M13/;" or a tab before
+    // it is /M13/ too); another section's block is never taken as this one.
+    if (Sect_IsHeader(line))
+      inSection = Sect_SameSection(line, sectionLine);
+    else if (inSection && CmdLine_Cut(line) == blockLine)
+      return at;
+  }
+  return std::string_view::npos;
+}
+
 void ReadBlockOfText(std::string_view text, std::string_view sectionLine, std::string_view blockLine,
                      std::vector<std::string>& arr, int maxIndex, int& blockCount) {
+  size_t start = FindBlockLine(text, 0, false, sectionLine, blockLine);
+  if (start == std::string_view::npos) return;
   // Lines are taken one by one: a large file is not split up front.
-  size_t start = 0;
-  auto next = [&](std::string_view& line) { return TextLines_Next(text, start, line); };
   std::string_view line;
-  // The section is found as the load finds it ("/M13/;" or a tab before it
-  // is /M13/ too): the rewrite then replaces the same section, never adding
-  // a second one that the load would read after the dealer's.
-  for (;;) {
-    if (!next(line)) return;
-    if (Sect_SameSection(line, sectionLine)) break;
-  }
-  // The block belongs to the section only up to the next section line
-  // (any line that begins with "/", such as "/SPD/"), as the rewrite sees
-  // it; another section's block is never read as this one.
-  for (;;) {
-    if (!next(line)) return;
-    if (!MayBeMarkerLine(line)) continue;
-    if (Sect_IsHeader(line)) return;
-    if (CmdLine_Cut(line) == blockLine) break;
-  }
+  TextLines_Next(text, start, line);  // the block line itself
   // The line that ends the block is not read for entries: what a section
   // or block line may hold after a ";" is never taken as a number or name.
-  while (next(line)) {
+  while (TextLines_Next(text, start, line)) {
     if (Sect_IsHeader(line)) break;
     std::string t = CmdLine_Cut(line);
     if (StartsWith(t, "BLK=")) break;

@@ -54,13 +54,22 @@ int Get_EntryIndex(size_t pos, std::string_view line);
 // line held an entry with a numeric index.
 bool Parse_EntryLine(std::string_view line, std::vector<std::string>& arr, int maxIndex);
 
+// Where the first block line blockLine of section sectionLine starts in text,
+// looking from offset from on (inSection: from lies inside that section);
+// npos when there is none. A section runs from its header to the next
+// section line (one that begins with "/"), and a header repeated later
+// opens it again, as the load reads it: a block in any of its runs counts,
+// in whatever order its blocks stand. The reader reads this block and the
+// rewrite replaces it, so what is shown is what is written.
+size_t FindBlockLine(std::string_view text, size_t from, bool inSection, std::string_view sectionLine,
+                     std::string_view blockLine);
+
 // Reads block blockLine of section sectionLine of the file into arr (size
 // maxIndex + 1). Lines end in CR LF, LF or CR alone; each is compared after
-// its comment is cut. The block must follow its section before the next
-// section line (one that begins with "/"); it ends at a line that begins
-// with "BLK=" or "/" (not read for entries), or at the file's end.
-// blockCount goes up by one when the block was found. "" or the message
-// ("3002", "3003", "3005").
+// its comment is cut. The block is the one FindBlockLine finds; it ends at
+// a line that begins with "BLK=" or "/" (not read for entries), or at the
+// file's end. blockCount goes up by one when the block was found. "" or the
+// message ("3002", "3003", "3005").
 // The same over a file's text already read.
 void ReadBlockOfText(std::string_view text, std::string_view sectionLine, std::string_view blockLine,
                      std::vector<std::string>& arr, int maxIndex, int& blockCount);

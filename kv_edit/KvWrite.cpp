@@ -208,7 +208,17 @@ std::string RewriteText(std::string_view oldText, const std::vector<std::string>
     return held == 1;
   };
 
-  enum { Before, InSection, Skipping, Copying } state = Before;
+  // Insertion by order is only for a block the file does not hold: one that
+  // stands out of order, or in a later run of its section, is replaced where
+  // it stands, or the load would send the dealer's old copy after the new.
+  // Looked up only where a block would be inserted.
+  size_t blockAt = std::string_view::npos;
+  auto heldAhead = [&](bool inSection) {
+    blockAt = FindBlockLine(oldText, lineStart, inSection, header, blockLine);
+    return blockAt != std::string_view::npos;
+  };
+
+  enum { Before, InSection, Seeking, Skipping, Copying } state = Before;
   int current = 0;  // 10 inside /M10/, 13 inside /M13/, else 0
   while (TextLines_Next(oldText, lineNext, raw)) {
     lineStart = static_cast<size_t>(raw.data() - oldText.data());
@@ -232,6 +242,14 @@ std::string RewriteText(std::string_view oldText, const std::vector<std::string>
     switch (state) {
       case Copying:
         write(l);
+        break;
+      case Seeking:
+        if (lineStart == blockAt) {
+          writeList(false);
+          state = Skipping;
+        } else {
+          write(l);
+        }
         break;
       case Skipping:
         // The old section or block ends at the next section line, or at the
@@ -259,7 +277,10 @@ std::string RewriteText(std::string_view oldText, const std::vector<std::string>
         }
         break;
       case InSection:
-        if (isSection) {
+        if ((isSection || (StartsWith(t, blockKey) && t > blockLine)) && heldAhead(!isSection)) {
+          write(l);
+          state = Seeking;
+        } else if (isSection) {
           // The block was not in its section: it goes at the section's end,
           // where the reader looks for it, never into the next section.
           writeList(false);

@@ -52,7 +52,9 @@ std::string Get_BlockKey(std::string_view sectionNo);
 // that begins with "/" (a "/SPD/" or "/DIR/" too); a missing section goes
 // before the first "/M" section whose number compares greater as text, a
 // missing block before the first later block line of its section or at the
-// section's end.
+// section's end. A block the file holds (the one FindBlockLine finds, also
+// after a greater block line or in a later run of a repeated header) is
+// replaced where it stands.
 std::string RewriteText(std::string_view oldText, const std::vector<std::string>& list);
 
 // Writes the section list into the file at path through one atomic replace;

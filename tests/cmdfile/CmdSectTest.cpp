@@ -249,6 +249,12 @@ TEST_F(CmdSect, ReadSectionsAndBlocks) {
   // The name is found ignoring case.
   EXPECT_EQ(CmdSect_Read(dir.path() + "b.cmd", "S10", list, 1), 0);
   EXPECT_EQ(list.size(), 4u);
+  // A block under a later run of its section's header is the screen's; the
+  // same block line under another section is not.
+  std::string later = dir.Write("C.CMD", Crlf({"/M10/", "BLK=072;", "/M20/", "BLK=073;", "0001=x;", "",
+                                               "\t/M10/;", "BLK=073;", "0001=c;", "/M20/"}));
+  EXPECT_EQ(CmdSect_Read(later, "B73", list, 1), 0);
+  EXPECT_EQ(list, (SectList{"/M10/", "BLK=073;", "0001=c;"}));
 }
 
 // A file whose lines end in CR alone reads line by line, and storing a
@@ -424,6 +430,10 @@ TEST_F(CmdSect, WriteGoldenFiles) {
       {"unsorted blocks: the block is replaced in place",
        Crlf({"/M10/", "BLK=074;", "0001=c;", "BLK=073;", "0001=b;"}), "B73", {"/M10/", "BLK=073;", "0001=z;"},
        Crlf({"/M10/", "BLK=074;", "0001=c;", "BLK=073;", "0001=z;"})},
+      {"block in a later run of its section is replaced there",
+       Crlf({"/M10/", "BLK=072;", "0001=a;", "/M20/", "BLK=073;", "/M10/", "BLK=073;", "0001=b;", "/M30/"}), "B73",
+       {"/M10/", "BLK=073;", "0001=z;"},
+       Crlf({"/M10/", "BLK=072;", "0001=a;", "/M20/", "BLK=073;", "/M10/", "BLK=073;", "0001=z;", "/M30/"})},
       {"LEN= block", Crlf({"/M20/", "LEN=01;", "0001=a;", "LEN=02;", "0001=b;"}), "L01",
        {"/M20/", "LEN=01;", "0001=x;"}, Crlf({"/M20/", "LEN=01;", "0001=x;", "LEN=02;", "0001=b;"})},
       {"missing file holds the list alone", "", "B73", {"/M10/", "BLK=073;", "0001=z;"},

@@ -185,7 +185,9 @@ TEST(KvReader, BlocksFoundOrMissing) {
   } rows[] = {
       {"block only in a later section", "/M13/\r\n/M20/\r\nBLK=050;\r\n0001=1111;\r\n", 0, ""},
       {"block as the last line", "/M13/\r\nBLK=050;", 1, ""},
-      {"section twice, block in the second", "/M13/\r\n/M13/\r\nBLK=050;\r\n0001=1;\r\n", 0, ""},
+      {"section twice, block in the second", "/M13/\r\n/M13/\r\nBLK=050;\r\n0001=1;\r\n", 1, "1"},
+      {"a repeated header opens the section again; blocks in any order",
+       "/M13/\r\nBLK=090;\r\n/M20/\r\nBLK=050;\r\n0001=1;\r\n\t/M13/;\r\nBLK=051;\r\nBLK=050;\r\n0001=5;\r\n", 1, "5"},
       {"blank lines and comments before the block", "/M13/ !x\r\n\r\n! c\r\n BLK=050; !y\r\n0001=7;\r\n", 1, "7"},
       {"entries after the block's end", "/M13/\r\nBLK=050;\r\nBLK=051;\r\n0001=2;\r\n", 1, ""},
       {"LF line ends", "/M13/\nBLK=050;\n0001=3>4;\n", 1, "34"},
