@@ -4,6 +4,7 @@
 
 #include "platform/Cp932.h"
 #include "platform/FileSys.h"
+#include "shell/TextLines.h"
 
 namespace {
 
@@ -65,20 +66,12 @@ bool MsgFile_Lookup(const std::string& path, std::string_view number, int n,
   std::string key = "J" + std::string(number);
   std::string line;
   bool found = false;
-  int c;
-  auto check = [&]() {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  while (!found && TextLines_Read(f, line)) {
     if (line.substr(0, 5) == key) {
       fields = MsgFile_Split(line, n);
       found = true;
     }
-    line.clear();
-  };
-  while (!found && (c = std::fgetc(f)) != EOF) {
-    if (c == '\n') check();
-    else line += static_cast<char>(c);
   }
-  if (!found && !std::ferror(f) && !line.empty()) check();
   if (std::ferror(f)) found = false;
   std::fclose(f);  // a closing error is of no consequence here
   return found;
