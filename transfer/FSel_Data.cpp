@@ -168,9 +168,11 @@ int PartList_Read(FSel_Data& d) {
 
 bool Comment_Read(const std::string& path, std::string& comment) {
   comment.clear();
-  std::string content;
-  if (!fsys::ReadFile(path, content)) return false;
-  std::string_view t = Trim(TextLines_First(content));
+  // Only the first line is read: a large file (a data file of gigabytes,
+  // or one without line ends) must not hold up the list.
+  std::string first;
+  if (!TextLines_ReadFirst(path, TextLines_FirstLineMax, first)) return false;
+  std::string_view t = Trim(first);
   if (t.size() > 1 && t[0] == '!') comment.assign(t.substr(1));
   return true;
 }
