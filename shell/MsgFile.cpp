@@ -92,19 +92,41 @@ std::string MsgDlg_ExpandCR(std::string_view text) {
   return out;
 }
 
-MsgDlgContent MsgDlg_Load(const std::string& path, std::string_view number, bool fallbackCancel) {
+namespace {
+
+MsgDlgContent FromFields(const std::vector<std::string>& f) {
   MsgDlgContent m;
+  m.caption = f[0];
+  m.text = MsgDlg_ExpandCR(f[1]);
+  m.ok = MsgFile_ReadFlag(f[2]) == 1;
+  m.cancel = MsgFile_ReadFlag(f[3]) == 1;
+  return m;
+}
+
+MsgDlgContent Fallback(bool cancel) {
+  MsgDlgContent m;
+  m.text = kFallbackText;
+  m.ok = true;
+  m.cancel = cancel;
+  return m;
+}
+
+}  // namespace
+
+MsgDlgContent MsgDlg_Load(const std::string& path, std::string_view number, bool fallbackCancel) {
   std::vector<std::string> f;
-  if (MsgFile_Lookup(path, number, 4, f)) {
-    m.caption = f[0];
-    m.text = MsgDlg_ExpandCR(f[1]);
-    m.ok = MsgFile_ReadFlag(f[2]) == 1;
-    m.cancel = MsgFile_ReadFlag(f[3]) == 1;
-  } else {
-    m.text = kFallbackText;
-    m.ok = true;
-    m.cancel = fallbackCancel;
-  }
+  if (MsgFile_Lookup(path, number, 4, f)) return FromFields(f);
+  return Fallback(fallbackCancel);
+}
+
+MsgDlgContent MsgDlg_LoadOr(const std::string& path, std::string_view number, std::string_view ownLine) {
+  std::vector<std::string> f;
+  if (MsgFile_Lookup(path, number, 4, f)) return FromFields(f);
+  if (ownLine.empty()) return Fallback(false);
+  MsgDlgContent m = FromFields(MsgFile_Split(ownLine, 4));
+  // The dealer's file is older than the question: a press of Enter, Esc
+  // or the close box keeps what the question would write over.
+  m.cancelDefault = m.cancel;
   return m;
 }
 
