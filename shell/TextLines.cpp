@@ -62,7 +62,8 @@ bool TextLines_ReadFirst(const std::string& path, size_t maxBytes, std::string& 
   line.clear();
   std::FILE* f = fsys::OpenRegularStream(path);
   if (!f) return false;
-  bool ok = (TextLines_Read(f, line, maxBytes), !std::ferror(f));
+  TextLines_Read(f, line, maxBytes);  // an empty file is an empty line
+  bool ok = !std::ferror(f);
   if (std::fclose(f) != 0) ok = false;
   if (!ok) line.clear();
   return ok;

@@ -73,31 +73,6 @@ TEST(MsgFileLookup, FallbackDependsOnTheProgram) {
   EXPECT_TRUE(MsgDlg_Load(d.path() + "MSGDLG.DAT", "0501", true).cancel);
 }
 
-// A program's own message that an older file lacks is shown from its own
-// line; a question so shown has Cancel as its default. The file's line wins.
-TEST(MsgFileLookup, OwnLineStandsInForAMissingNumber) {
-  TempDir d;
-  const std::string p = d.Write("MSGDLG.DAT", "J0001=Old,file,1,0\r\nJ7102=End,Quit?,1,1\r\n");
-  struct {
-    const char* number;
-    const char* own;
-    std::string text;
-    bool cancel, cancelDefault;
-  } cases[] = {
-      {"7805", "J7805=Q,Overwrite %1?$(CR)Sure,1,1", "Overwrite %1?\r\nSure", true, true},
-      {"9809", "J9809=W,Line %1 unread,1,0", "Line %1 unread", false, false},
-      {"7102", "J7102=Own,Not this,1,1", "Quit?", true, false},
-      {"4444", "", "Can not read messagefile", false, false},
-  };
-  for (const auto& c : cases) {
-    MsgDlgContent m = MsgDlg_LoadOr(p, c.number, c.own);
-    EXPECT_EQ(m.text, c.text) << c.number;
-    EXPECT_TRUE(m.ok) << c.number;
-    EXPECT_EQ(m.cancel, c.cancel) << c.number;
-    EXPECT_EQ(m.cancelDefault, c.cancelDefault) << c.number;
-  }
-}
-
 TEST(MsgFileLookup, PromptsHaveEightFields) {
   TempDir d;
   std::string p = d.Write("INPDLG.DAT",

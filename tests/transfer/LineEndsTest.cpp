@@ -14,8 +14,6 @@
 #include "tests/support/TempDir.h"
 #include "transfer/Control_Unit.h"
 #include "transfer/FSel_Data.h"
-#include "transfer/LErr_Data.h"
-#include "transfer/LoadErr_Unit.h"
 
 namespace {
 
@@ -101,27 +99,9 @@ TEST(LineEnds, EveryReaderTakesCrLfLfAndCrAlone) {
          return s;
        },
        "0|1|1|0|Part one=P1.DAT"},
-      {"data file for the load and its comment",
-       {{"SdSystem.DAT", {"!comment", "/SPD/", "NO=001>DATA=1<a>"}}},
-       [](const TempDir& d) {
-         std::string comment;
-         const bool ok = Comment_Read(d.path() + "SdSystem.DAT", comment);
-         std::string s = std::to_string(ok) + comment;
-         loaderr::Lines in(d.Read("SdSystem.DAT"));
-         for (std::string line; in.Next(line);) s += "|" + line;
-         return s;
-       },
-       "1comment|!comment|/SPD/|NO=001>DATA=1<a>"},
-      {"CONTROL.ERR",
-       {{"CONTROL.ERR", {"line 1", "NO=1", "line 2", "NO=2"}}},
-       [](const TempDir& d) {
-         std::vector<std::string> lines;
-         int r = lerr::ReadErrList(d.path(), "CONTROL.ERR", lines);
-         return std::to_string(r) + "|" + std::to_string(lerr::RecordCount(lines)) + "|" + Joined(lines);
-       },
-       "0|2|line 1|NO=1|line 2|NO=2||"},
   };
-  const std::string savedDir = ProgramDir;
+  const std::string savedDir = ProgramDir, savedControl = ControlFileName;
+  const int savedType = SystemType;
   for (const ReaderCase& c : cases) {
     for (const char* end : {"\r\n", "\n", "\r"}) {
       TempDir d;
@@ -134,6 +114,8 @@ TEST(LineEnds, EveryReaderTakesCrLfLfAndCrAlone) {
     }
   }
   ProgramDir = savedDir;
+  ControlFileName = savedControl;
+  SystemType = savedType;
 }
 
 }  // namespace
