@@ -7,6 +7,7 @@
 #include "platform/Cp932.h"
 #include "platform/FileSys.h"
 #include "shell/Global_Unit.h"
+#include "shell/TextLines.h"
 
 namespace {
 
@@ -83,9 +84,11 @@ std::string UsrFile_Parse(std::string_view content) { return settings::FirstLine
 
 bool UsrFile_Read(const std::string& folder, std::string& userName) {
   std::string path = fsys::Resolve(fsys::WithSlash(folder), "USER.INF");
-  std::string content;
-  if (!fsys::FileExists(path) || !fsys::ReadFile(path, content)) return false;
-  userName = UsrFile_Parse(content);
+  // Only the first line is the name: a large file in the data folder must
+  // not hold up the forms that show it.
+  std::string first;
+  if (!fsys::FileExists(path) || !TextLines_ReadFirst(path, TextLines_FirstLineMax, first)) return false;
+  userName = UsrFile_Parse(first);
   return true;
 }
 

@@ -5,23 +5,13 @@
 #include <cstdio>
 
 #include "platform/FileSys.h"
+#include "shell/TextLines.h"
 
 namespace settings {
 
-std::string FirstLine(std::string_view content) {
-  size_t lf = content.find('\n');
-  std::string_view line = content.substr(0, lf);
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return std::string(line);
-}
+std::string FirstLine(std::string_view content) { return std::string(TextLines_First(content)); }
 
-std::string_view WithoutFinalLineEnd(std::string_view content) {
-  if (!content.empty() && content.back() == '\n') {
-    content.remove_suffix(1);
-    if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
-  }
-  return content;
-}
+std::string_view WithoutFinalLineEnd(std::string_view content) { return TextLines_DropFinalEnd(content); }
 
 bool ParseDecimal(std::string_view s, long long& value) {
   size_t i = 0;

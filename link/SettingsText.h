@@ -9,10 +9,11 @@
 
 namespace settings {
 
-// The first line of a file's content, without its line end.
+// The first line of a file's content, without its line end (CR LF, LF or
+// CR alone, as every reader of the programs' text files takes them).
 std::string FirstLine(std::string_view content);
 
-// The content less one final line end (CR LF or LF).
+// The content less one final line end (CR LF, LF or CR alone).
 std::string_view WithoutFinalLineEnd(std::string_view content);
 
 // A decimal integer: optional sign and digits, nothing else. false for

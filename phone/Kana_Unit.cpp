@@ -20,14 +20,18 @@ bool HasControlByte(std::string_view line) {
   return false;
 }
 
+// What a data line gave its reader.
+enum class LineRead { Error, Nothing, Fields };
+
 // The data lines of a list file: trimmed of blanks at both ends, with the
 // empty, comment and section lines left out. A line ends at CR LF, LF or CR
-// alone, as some editors write it. onLine returns false for a line it could
-// not read (an error, or nothing taken from it). The reading stops at the
-// first line not read, and its number (counted from 1) goes to badLine; 1
-// when no line was read before it, as in a binary file, or when a file that
-// is not empty holds nothing but blanks: such a file is never taken for an
-// empty list that Register would write over it.
+// alone, as some editors write it. onLine gives Error for a line it could
+// not read; a line that gives no field (a note between the entries) is
+// passed over. The reading stops at the first line not read, and its number
+// (counted from 1) goes to badLine; 1 when nothing was read before it, as in
+// a binary file, or when a file that is not empty gives nothing at all:
+// such a file is never taken for an empty list that Register would write
+// over it.
 template <typename OnLine>
 bool ForEachDataLine(std::string_view content, int* badLine, OnLine onLine) {
   int number = 0;
@@ -43,7 +47,11 @@ bool ForEachDataLine(std::string_view content, int* badLine, OnLine onLine) {
     while (!line.empty() && static_cast<unsigned char>(line.back()) <= 0x20) line.remove_suffix(1);
     if (line.empty()) continue;
     if (HasControlByte(line)) return stop();
-    if (line[0] != '!' && line[0] != '/' && !onLine(line)) return stop();
+    if (line[0] != '!' && line[0] != '/') {
+      LineRead r = onLine(line);
+      if (r == LineRead::Error) return stop();
+      if (r == LineRead::Nothing) continue;
+    }
     read = true;
   }
   if (!content.empty() && !read) return stop();
@@ -108,7 +116,7 @@ std::string SpeedDialFileName(int mode, int systemType) {
 bool Spd_Read(std::string_view content, SystemList& list, int* badLine) {
   enum { kNone, kNo, kData } field;
   int current = 0;
-  return ForEachDataLine(content, badLine, [&](std::string_view line) {
+  return ForEachDataLine(content, badLine, [&](std::string_view line) -> LineRead {
     field = kNone;
     bool inName = false, took = false;
     std::string token;
@@ -122,7 +130,7 @@ bool Spd_Read(std::string_view content, SystemList& list, int* badLine) {
           field = kData, token.clear();
         }
       } else if (c == '<') {
-        if (field != kData || token.size() > kDialMax) return false;
+        if (field != kData || token.size() > kDialMax) return LineRead::Error;
         list[static_cast<size_t>(current)].dial = token;
         token.clear();
         inName = true;
@@ -130,13 +138,13 @@ bool Spd_Read(std::string_view content, SystemList& list, int* badLine) {
       } else if (c == '>') {
         if (field == kNo) {
           int n = Number(token, 0, kSystemEntries - 1);
-          if (n < 0) return false;
+          if (n < 0) return LineRead::Error;
           current = n;
         } else if (field == kData) {
-          if (token.size() > NameLimit(kSystem)) return false;
+          if (token.size() > NameLimit(kSystem)) return LineRead::Error;
           list[static_cast<size_t>(current)].name = token;
         } else {
-          return false;
+          return LineRead::Error;
         }
         token.clear();
         inName = false;
@@ -145,7 +153,7 @@ bool Spd_Read(std::string_view content, SystemList& list, int* badLine) {
         token += c;
       }
     }
-    return took;
+    return took ? LineRead::Fields : LineRead::Nothing;
   });
 }
 
@@ -154,7 +162,7 @@ bool ISpd_Read(std::string_view content, int mode, std::vector<Owner>& owners, i
   enum { kNone, kKey, kNo, kData } field;
   size_t current = 0;
   bool numbered = false;  // a NO came since the last owner line
-  return ForEachDataLine(content, badLine, [&](std::string_view line) {
+  return ForEachDataLine(content, badLine, [&](std::string_view line) -> LineRead {
     field = kNone;
     bool inName = false, took = false;
     std::string token;
@@ -163,7 +171,7 @@ bool ISpd_Read(std::string_view content, int mode, std::vector<Owner>& owners, i
         if (inName) {
           token += c;
         } else if (token == keyword) {
-          if (owners.size() >= static_cast<size_t>(kMaxOwners)) return false;
+          if (owners.size() >= static_cast<size_t>(kMaxOwners)) return LineRead::Error;
           owners.push_back(Owner{});
           field = kKey, numbered = false, token.clear();
         } else if (token == "NO") {
@@ -172,7 +180,7 @@ bool ISpd_Read(std::string_view content, int mode, std::vector<Owner>& owners, i
           field = kData, token.clear();
         }
       } else if (c == '<') {
-        if (field != kData || owners.empty() || !numbered || token.size() > kDialMax) return false;
+        if (field != kData || owners.empty() || !numbered || token.size() > kDialMax) return LineRead::Error;
         owners.back().entries[current].dial = token;
         token.clear();
         inName = true;
@@ -180,20 +188,20 @@ bool ISpd_Read(std::string_view content, int mode, std::vector<Owner>& owners, i
       } else if (c == '>') {
         inName = false;
         if (field == kKey) {
-          if (owners.empty() || token.size() > KeyLimit(mode)) return false;
+          if (owners.empty() || token.size() > KeyLimit(mode)) return LineRead::Error;
           Owner& o = owners.back();
           o.key = token.substr(0, kOwnerKeep);
           for (int i = 0; i < kOwnerEntries; ++i) o.entries[static_cast<size_t>(i)].no = std::to_string(kFirstOwnerEntry + i);
         } else if (field == kNo) {
           int n = Number(token, kFirstOwnerEntry, kFirstOwnerEntry + kOwnerEntries - 1);
-          if (n < 0 || owners.empty()) return false;
+          if (n < 0 || owners.empty()) return LineRead::Error;
           current = static_cast<size_t>(n - kFirstOwnerEntry);
           numbered = true;
         } else if (field == kData) {
-          if (owners.empty() || !numbered || token.size() > NameLimit(mode)) return false;
+          if (owners.empty() || !numbered || token.size() > NameLimit(mode)) return LineRead::Error;
           owners.back().entries[current].name = token.substr(0, kNameKeep);
         } else {
-          return false;
+          return LineRead::Error;
         }
         token.clear();
         took = true;
@@ -201,13 +209,13 @@ bool ISpd_Read(std::string_view content, int mode, std::vector<Owner>& owners, i
         token += c;
       }
     }
-    return took;
+    return took ? LineRead::Fields : LineRead::Nothing;
   });
 }
 
 bool Dir_Read(std::string_view content, std::vector<DirRow>& rows, int* badLine) {
   enum { kNone, kNo, kName } field;
-  return ForEachDataLine(content, badLine, [&](std::string_view line) {
+  return ForEachDataLine(content, badLine, [&](std::string_view line) -> LineRead {
     field = kNone;
     bool inName = false, took = false;
     std::string token;
@@ -216,7 +224,7 @@ bool Dir_Read(std::string_view content, std::vector<DirRow>& rows, int* badLine)
         if (inName) {
           token += c;
         } else if (token == "NO") {
-          if (rows.size() >= static_cast<size_t>(kMaxDirRows)) return false;
+          if (rows.size() >= static_cast<size_t>(kMaxDirRows)) return LineRead::Error;
           rows.push_back(DirRow{});
           field = kNo, token.clear();
         } else if (token == "NAME") {
@@ -224,15 +232,15 @@ bool Dir_Read(std::string_view content, std::vector<DirRow>& rows, int* badLine)
         }
       } else if (c == '>') {
         inName = false;
-        if (rows.empty()) return false;
+        if (rows.empty()) return LineRead::Error;
         if (field == kNo) {
-          if (token.size() > kExtensionMax) return false;
+          if (token.size() > kExtensionMax) return LineRead::Error;
           rows.back().ext = token;
         } else if (field == kName) {
-          if (token.size() > NameLimit(kDirectory)) return false;
+          if (token.size() > NameLimit(kDirectory)) return LineRead::Error;
           rows.back().name = token;
         } else {
-          return false;
+          return LineRead::Error;
         }
         token.clear();
         took = true;
@@ -240,7 +248,7 @@ bool Dir_Read(std::string_view content, std::vector<DirRow>& rows, int* badLine)
         token += c;
       }
     }
-    return took;
+    return took ? LineRead::Fields : LineRead::Nothing;
   });
 }
 

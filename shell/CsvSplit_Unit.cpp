@@ -2,6 +2,7 @@
 
 #include "platform/Cp932.h"
 #include "platform/FileSys.h"
+#include "shell/TextLines.h"
 
 TCsvSplit::~TCsvSplit() {
   if (file_) std::fclose(file_);
@@ -40,20 +41,12 @@ bool TCsvSplit::ReadLine(std::vector<std::string>& fields) {
   fields.clear();
   if (!file_) return false;
   std::string line;
-  bool any = false;
-  for (;;) {
-    int c = std::getc(file_);
-    if (c == EOF) break;
-    any = true;
-    if (c == '\n') break;
-    line += static_cast<char>(c);
-  }
+  const bool any = TextLines_Read(file_, line);
   if (std::ferror(file_)) {
     Close();
     return false;
   }
   if (!any) return true;  // end of file: no field
-  if (!line.empty() && line.back() == '\r') line.pop_back();
   return SplitLine(line, fields);
 }
 

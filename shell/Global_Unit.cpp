@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/FileSys.h"
+#include "shell/TextLines.h"
 
 std::string ProgramDir;
 int SystemType = 0;
@@ -58,8 +59,7 @@ void Global_FillDataKinds(int systemType) {
 }
 
 int Common_ParseSystemType(const std::string& content) {
-  std::string line = content.substr(0, content.find('\n'));
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::string line(TextLines_First(content));
   // A whole-line integer, as the conversion with a default takes it: an
   // optional sign and digits, blanks around allowed, nothing else.
   size_t b = line.find_first_not_of(" \t");
@@ -76,22 +76,9 @@ int Common_ParseSystemType(const std::string& content) {
 
 bool Common_ReadSystemType() {
   std::string path = fsys::Resolve(ProgramDir, "Orvo.Inf");
-  FILE* f = fsys::OpenRegularStream(path);
-  if (!f) return false;
   std::string content;
-  char buf[4096];
-  bool ok = true;
-  // Only the first line matters; stop reading once it is complete.
-  while (content.find('\n') == std::string::npos) {
-    size_t n = std::fread(buf, 1, sizeof buf, f);
-    content.append(buf, n);
-    if (n < sizeof buf) {
-      if (std::ferror(f)) ok = false;
-      break;
-    }
-  }
-  if (std::fclose(f) != 0) ok = false;
-  if (!ok) return false;
+  // Only the first line matters: a file without line ends is not read whole.
+  if (!TextLines_ReadFirst(path, TextLines_FirstLineMax, content)) return false;
   int v = Common_ParseSystemType(content);
   if (v < 0 || v > 2) return false;
   SystemType = v;

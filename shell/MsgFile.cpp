@@ -4,6 +4,7 @@
 
 #include "platform/Cp932.h"
 #include "platform/FileSys.h"
+#include "shell/TextLines.h"
 
 namespace {
 
@@ -65,20 +66,12 @@ bool MsgFile_Lookup(const std::string& path, std::string_view number, int n,
   std::string key = "J" + std::string(number);
   std::string line;
   bool found = false;
-  int c;
-  auto check = [&]() {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  while (!found && TextLines_Read(f, line)) {
     if (line.substr(0, 5) == key) {
       fields = MsgFile_Split(line, n);
       found = true;
     }
-    line.clear();
-  };
-  while (!found && (c = std::fgetc(f)) != EOF) {
-    if (c == '\n') check();
-    else line += static_cast<char>(c);
   }
-  if (!found && !std::ferror(f) && !line.empty()) check();
   if (std::ferror(f)) found = false;
   std::fclose(f);  // a closing error is of no consequence here
   return found;
@@ -99,19 +92,41 @@ std::string MsgDlg_ExpandCR(std::string_view text) {
   return out;
 }
 
-MsgDlgContent MsgDlg_Load(const std::string& path, std::string_view number, bool fallbackCancel) {
+namespace {
+
+MsgDlgContent FromFields(const std::vector<std::string>& f) {
   MsgDlgContent m;
+  m.caption = f[0];
+  m.text = MsgDlg_ExpandCR(f[1]);
+  m.ok = MsgFile_ReadFlag(f[2]) == 1;
+  m.cancel = MsgFile_ReadFlag(f[3]) == 1;
+  return m;
+}
+
+MsgDlgContent Fallback(bool cancel) {
+  MsgDlgContent m;
+  m.text = kFallbackText;
+  m.ok = true;
+  m.cancel = cancel;
+  return m;
+}
+
+}  // namespace
+
+MsgDlgContent MsgDlg_Load(const std::string& path, std::string_view number, bool fallbackCancel) {
   std::vector<std::string> f;
-  if (MsgFile_Lookup(path, number, 4, f)) {
-    m.caption = f[0];
-    m.text = MsgDlg_ExpandCR(f[1]);
-    m.ok = MsgFile_ReadFlag(f[2]) == 1;
-    m.cancel = MsgFile_ReadFlag(f[3]) == 1;
-  } else {
-    m.text = kFallbackText;
-    m.ok = true;
-    m.cancel = fallbackCancel;
-  }
+  if (MsgFile_Lookup(path, number, 4, f)) return FromFields(f);
+  return Fallback(fallbackCancel);
+}
+
+MsgDlgContent MsgDlg_LoadOr(const std::string& path, std::string_view number, std::string_view ownLine) {
+  std::vector<std::string> f;
+  if (MsgFile_Lookup(path, number, 4, f)) return FromFields(f);
+  if (ownLine.empty()) return Fallback(false);
+  MsgDlgContent m = FromFields(MsgFile_Split(ownLine, 4));
+  // The dealer's file is older than the question: a press of Enter, Esc
+  // or the close box keeps what the question would write over.
+  m.cancelDefault = m.cancel;
   return m;
 }
 

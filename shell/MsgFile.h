@@ -29,11 +29,16 @@ struct MsgDlgContent {
   std::string text;  // line breaks expanded
   bool ok = false;
   bool cancel = false;
+  bool cancelDefault = false;  // Cancel, not OK, is the default button
 };
 
 // Loads a message from a message file; when it cannot be read the fallback
 // text "Can not read messagefile" with OK (and Cancel when fallbackCancel).
 MsgDlgContent MsgDlg_Load(const std::string& path, std::string_view number, bool fallbackCancel);
+// The same for a program's own message: when the file lacks it, ownLine (a
+// line of the file's form) gives it, a question then with Cancel as its
+// default; an empty ownLine gives the fallback with OK only.
+MsgDlgContent MsgDlg_LoadOr(const std::string& path, std::string_view number, std::string_view ownLine);
 
 // What an input prompt shows (INPDLG.DAT).
 struct InpDlgContent {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,3 +63,20 @@ inline bool TextLines_Next(std::string_view content, size_t& pos, std::string_vi
   if (len < n && content[pos++] == '\r' && len + 1 < n && content[pos] == '\n') ++pos;
   return true;
 }
+
+// content less one final line end.
+std::string_view TextLines_DropFinalEnd(std::string_view content);
+
+// Reads the next line of an open file into line, without its line end: true
+// when a line was read, false at the end of the file or on a read error
+// (std::ferror tells which). A line longer than maxBytes is cut there and
+// its rest is left for the next read, so that a file without line ends is
+// never taken in whole.
+bool TextLines_Read(std::FILE* f, std::string& line, size_t maxBytes = static_cast<size_t>(-1));
+
+// The first line of the file at path, read no further than its line end or
+// maxBytes: false when the file cannot be opened, read or closed.
+// The bound of a first line read for one value (Orvo.Inf, a data file's
+// comment): far beyond any such line, and cheap to read.
+constexpr size_t TextLines_FirstLineMax = 64 * 1024;
+bool TextLines_ReadFirst(const std::string& path, size_t maxBytes, std::string& line);

@@ -6,6 +6,7 @@
 #include "platform/FileSys.h"
 #include "shell/Global_Unit.h"
 #include "shell/SectHeader.h"
+#include "shell/TextLines.h"
 
 // Everything a checker caches about its current menu, so that a line costs
 // a table look-up per byte and no search for the numbered items.
@@ -707,13 +708,8 @@ int Ctl_File_Parse(std::string_view content, Ctl_Definitions& d) {
   try {
     EmptyTables(d);
     bool inMenu = false, hasItem = false;
-    size_t pos = 0;
-    while (pos < content.size()) {
-      size_t e = content.find('\n', pos);
-      if (e == std::string_view::npos) e = content.size();
-      std::string_view line = content.substr(pos, e - pos);
-      pos = e + 1;
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    for (const std::string& text : TextLines_Split(content)) {
+      std::string_view line = text;
       if (line.size() > static_cast<size_t>(Ctl_LineMax)) return Ctl_LineTooLong;
       if (line.empty()) return Ctl_ReadFailed;
       switch (line[0]) {

@@ -131,12 +131,9 @@ void PartList_Parse(std::string_view content, FSel_Data& d) {
   d.parts.clear();
   for (auto& p : PartFileName) p.clear();
   bool inBlock = false;
-  size_t pos = 0;
-  while (pos < content.size() && static_cast<int>(d.parts.size()) < FSel_MaxParts) {
-    size_t e = content.find('\n', pos);
-    if (e == std::string_view::npos) e = content.size();
-    std::string_view t = Trim(content.substr(pos, e - pos));
-    pos = e + 1;
+  for (const std::string& line : TextLines_Split(content)) {
+    if (static_cast<int>(d.parts.size()) >= FSel_MaxParts) break;
+    std::string_view t = Trim(line);
     if (t.size() <= 1 || t[0] != '@') {
       if (inBlock) break;
       continue;
@@ -171,9 +168,11 @@ int PartList_Read(FSel_Data& d) {
 
 bool Comment_Read(const std::string& path, std::string& comment) {
   comment.clear();
-  std::string content;
-  if (!fsys::ReadFile(path, content)) return false;
-  std::string_view t = Trim(TextLines_First(content));
+  // Only the first line is read: a large file (a data file of gigabytes,
+  // or one without line ends) must not hold up the list.
+  std::string first;
+  if (!TextLines_ReadFirst(path, TextLines_FirstLineMax, first)) return false;
+  std::string_view t = Trim(first);
   if (t.size() > 1 && t[0] == '!') comment.assign(t.substr(1));
   return true;
 }

@@ -14,6 +14,7 @@
 #include "shell/CommonStr_Unit.h"
 #include "shell/Global_Unit.h"
 #include "shell/Language_Unit.h"
+#include "shell/TextLines.h"
 #include "transfer/FSel_Data.h"
 
 namespace lerr {
@@ -113,19 +114,10 @@ int ReadDump(const std::string& path, std::vector<std::string>& lines, const std
 // ---- Error lists ----
 
 std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> out;
-  std::string line;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      out.push_back(std::move(line));
-      line.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line.push_back(c);
-    }
-  }
-  out.push_back(std::move(line));
+  std::vector<std::string> out = TextLines_Split(text);
+  // The text area holds a line after the last line end too: the record
+  // count drops it again.
+  if (text.empty() || TextLines_DropFinalEnd(text).size() < text.size()) out.emplace_back();
   return out;
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/FileSys.h"
 #include "shell/Language_Unit.h"
+#include "shell/TextLines.h"
 #include "transfer/Control_Unit.h"
 
 namespace loaderr {
@@ -53,16 +54,9 @@ std::string RetryRecord(int lineNo, const Ctl_MenuRec* menu, const std::array<st
 }
 
 bool Lines::Next(std::string& line) {
-  if (pos_ >= text_.size()) return false;
-  size_t e = text_.find_first_of("\r\n", pos_);
-  if (e == std::string::npos) {
-    line = text_.substr(pos_);
-    pos_ = text_.size();
-    return true;
-  }
-  line = text_.substr(pos_, e - pos_);
-  pos_ = e + 1;
-  if (text_[e] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+  std::string_view l;
+  if (!TextLines_Next(text_, pos_, l)) return false;
+  line.assign(l);
   return true;
 }
 

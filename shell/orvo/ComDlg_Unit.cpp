@@ -1,12 +1,11 @@
 #include "shell/orvo/ComDlg_Unit.h"
 
-#include <algorithm>
-#include <iterator>
 #include <memory>
 
 #include "platform/FileSys.h"
 #include "shell/Global_Unit.h"
 #include "shell/MsgFile.h"
+#include "shell/OwnMessages.h"
 #include "shell/ui/Conf_Unit.h"
 #include "shell/ui/Input_Unit.h"
 
@@ -34,16 +33,8 @@ int ShowContent(const MsgDlgContent& content) {
   return Conf_Dlg->ShowModal();
 }
 
-// Questions this program asks that a dealer's older message file lacks.
-// Without their text the fallback offers Cancel beside OK: a missing text is
-// no yes, and each of them writes over a file on OK.
-bool NewerQuestion(std::string_view number) {
-  static constexpr std::string_view kNewerQuestions[] = {"7805"};
-  return std::find(std::begin(kNewerQuestions), std::end(kNewerQuestions), number) != std::end(kNewerQuestions);
-}
-
 MsgDlgContent Load(std::string_view number) {
-  return MsgDlg_Load(fsys::Resolve(ProgramDir, "MSGDLG.DAT"), number, NewerQuestion(number));
+  return MsgDlg_LoadOr(fsys::Resolve(ProgramDir, "MSGDLG.DAT"), number, OwnMessage_Line(number));
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ extern std::string ForbiddenChars;
 
 // 1 OK, 2 Cancel; 0 when the dialog is the visible progress box and only
 // its texts changed. A number the file lacks shows "Can not read
-// messagefile" with OK, and with Cancel too for the questions that older
-// message files lack.
+// messagefile" with OK; a message of this program's own that older message
+// files lack shows its built-in text, a question with Cancel as default.
 int MsgDlg_Show(std::string_view number);
 // The same with every "%1" of the message's text replaced by arg (CP932):
 // a message that names a line or a value.

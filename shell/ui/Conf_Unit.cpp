@@ -67,6 +67,13 @@ void TConf_Dlg::SetContent(const MsgDlgContent& m) {
   Ok_BitBtn->setVisible(m.ok);
   Cancel_BitBtn->setVisible(m.cancel);
   Help_BitBtn->setVisible(false);
+  SetCancelDefault(m.cancel && m.cancelDefault);
+}
+
+void TConf_Dlg::SetCancelDefault(bool on) {
+  cancelDefault_ = on;
+  Ok_BitBtn->setDefault(!on);
+  Cancel_BitBtn->setDefault(on);
 }
 
 void TConf_Dlg::BeginProgress(const QString& caption, const QString& text) {
@@ -75,6 +82,7 @@ void TConf_Dlg::BeginProgress(const QString& caption, const QString& text) {
   Ok_BitBtn->hide();
   Help_BitBtn->hide();
   Cancel_BitBtn->show();
+  SetCancelDefault(false);
   if (!isVisible()) {
     setModal(false);
     show();
@@ -91,7 +99,8 @@ void TConf_Dlg::showEvent(QShowEvent* e) {
 
 void TConf_Dlg::FormShow() {
   CenterOnScreen(this);
-  if (!Ok_BitBtn->isHidden()) Ok_BitBtn->setFocus();
+  if (cancelDefault_ && !Cancel_BitBtn->isHidden()) Cancel_BitBtn->setFocus();
+  else if (!Ok_BitBtn->isHidden()) Ok_BitBtn->setFocus();
   else if (!Cancel_BitBtn->isHidden()) Cancel_BitBtn->setFocus();
   else if (!Help_BitBtn->isHidden()) Help_BitBtn->setFocus();
 }

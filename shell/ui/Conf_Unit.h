@@ -56,6 +56,11 @@ class TConf_Dlg : public TNumberedDlg {
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void reject() override;
+
+ private:
+  // Cancel as the default and first focused button, or OK as stored.
+  void SetCancelDefault(bool on);
+  bool cancelDefault_ = false;
 };
 
 // Button captions shared by the confirmation and input dialogs.

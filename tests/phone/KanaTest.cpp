@@ -102,9 +102,10 @@ TEST(KanaFiles, ReaderErrorsKeepWhatCameBefore) {
   EXPECT_EQ(rows.size(), 999u);
 }
 
-// CR alone ends a line as CR LF does. A line that holds a control byte or
-// gives no field stops the reading there; a file with no line read before
-// that, or with blanks only, stops at line 1, never read as an empty list.
+// CR alone ends a line as CR LF does. A note line with no field is passed
+// over. A line that holds a control byte stops the reading there; a file
+// with no line read before that, or that gives nothing, stops at line 1,
+// never read as an empty list.
 TEST(KanaFiles, CrAloneAndUnreadableFiles) {
   SystemList list;
   list[3] = {"0312", "abc"};
@@ -119,6 +120,16 @@ TEST(KanaFiles, CrAloneAndUnreadableFiles) {
   ASSERT_EQ(owners.size(), 1u);
   EXPECT_EQ(owners[0].entries[1].dial, "5");
   EXPECT_TRUE(Spd_Read("", again));
+  SystemList noted;
+  EXPECT_TRUE(Spd_Read("!c\r/SPD/\rNO=001>DATA=1<a>\rmemo 2026\rNO=002>DATA=2<b>\r", noted));
+  EXPECT_EQ(noted[2].name, "b");
+  owners.clear();
+  EXPECT_TRUE(ISpd_Read("TEL=201>\nmemo 2026\nNO=81>DATA=5<b>\n", kPersonal, owners));
+  ASSERT_EQ(owners.size(), 1u);
+  EXPECT_EQ(owners[0].entries[1].name, "b");
+  std::vector<DirRow> dirNoted;
+  EXPECT_TRUE(Dir_Read("NO=200>NAME=a>\r\nmemo 2026\r\nNO=201>NAME=b>\r\n", dirNoted));
+  EXPECT_EQ(dirNoted.size(), 2u);
 
   std::string random(4096, '\0'), every(256, '\0');
   std::mt19937 bits(7);
@@ -135,7 +146,7 @@ TEST(KanaFiles, CrAloneAndUnreadableFiles) {
       {"NULs only", std::string(300, '\0'), 1, true},
       {"blanks only", "\r\n \t\r\n", 1, true},
       {"no line read before", "\r\n\r\nNO=800>DATA=<>\r\n", 1, false},
-      {"a line without a field", "!c\r/SPD/\rNO=001>DATA=1<a>\rhello\r", 4, false},
+      {"notes only", "memo 2026\r\nmemo\r\n", 1, true},
       {"a control byte", "!c\n/SPD/\nNO=001>DATA=1<a>\nNO=002>DATA=2\x01<b>\n", 4, false},
   };
   for (const auto& c : cases) {

@@ -14,6 +14,7 @@
 #include "platform/Cp932.h"
 #include "shell/Global_Unit.h"
 #include "shell/MsgFile.h"
+#include "shell/OwnMessages.h"
 
 namespace {
 
@@ -186,6 +187,19 @@ TEST(MsgFiles, MessagesLoadWithTheirButtons) {
       // Questions need both answers; errors and notices have nothing to cancel.
       EXPECT_EQ(m.cancel, layout->confirmations.count(n) == 1);
     }
+  }
+}
+
+// The messages ORVO added to those of the dealers' older files carry their
+// sample line within the program, so that they read the same without it.
+TEST(MsgFiles, OwnMessagesAreTheSampleLines) {
+  const std::set<std::string> added = {"0006", "0007", "7805", "9313", "9703", "9807", "9808", "9809"};
+  std::string data;
+  ASSERT_TRUE(ReadAll(SamplePath(kOrvoMessages.path), data));
+  for (const std::string& line : SplitOn(data, "\r\n")) {
+    if (!IsKey(line)) continue;
+    const std::string n = line.substr(1, 4);
+    EXPECT_EQ(OwnMessage_Line(n), added.count(n) ? line : "") << n;
   }
 }
 

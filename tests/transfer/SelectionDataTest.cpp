@@ -4,14 +4,17 @@
 // and the free-space text, and the choice handed to the next form.
 #include <gtest/gtest.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <vector>
 
 #include "platform/FileSys.h"
 #include "shell/Global_Unit.h"
 #include "shell/Language_Unit.h"
+#include "shell/TextLines.h"
 #include "tests/support/TempDir.h"
 #include "transfer/FSel_Data.h"
 
@@ -21,6 +24,16 @@ std::string Env(const std::string& control, const std::string& folder, int piece
   std::string s = control + "," + folder;
   for (int i = 2; i < pieces; ++i) s += ",x";
   return s + "\r\n";
+}
+
+// Bytes this process has read so far, as the kernel counts them.
+long long BytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long n = -1;
+  while (io >> key >> n)
+    if (key == "rchar:") return n;
+  return -1;
 }
 
 std::vector<std::string> FirstColumns(const std::vector<FSel_Row>& rows) {
@@ -162,6 +175,22 @@ TEST_F(SelectionData, CommentOfTheFirstLine) {
   std::string c = "stale";
   EXPECT_FALSE(Comment_Read(dir.path() + "missing.DAT", c));
   EXPECT_EQ(c, "");
+
+  // A data file or USER.INF of 256 MB without a line end (sparse, so cheap
+  // to make) is read only as far as the bound of a first line.
+  const std::string big = dir.Write("BIG.DAT", "!big");
+  const std::string user = dir.Write("USER.INF", "dealer");
+  for (const std::string& path : {big, user}) ASSERT_EQ(::truncate(path.c_str(), 256LL << 20), 0);
+  const long long before = BytesRead();
+  ASSERT_GE(before, 0);
+  EXPECT_TRUE(Comment_Read(big, c));
+  EXPECT_EQ(c, "big");
+  FSel_Data d(0);
+  d.dataFolder = dir.path();
+  UserInf_Read(d);
+  EXPECT_EQ(d.userName.substr(0, 6), "dealer");
+  EXPECT_LE(d.userName.size(), TextLines_FirstLineMax);
+  EXPECT_LT(BytesRead() - before, 1LL << 20);
 }
 
 // One folder, listed by both forms in all three modes.

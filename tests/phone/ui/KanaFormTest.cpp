@@ -670,7 +670,7 @@ TEST_F(KanaForm, ASilentPrintServerIsNoPrinterWithinSecondsAndCancelAnswers) {
 
 // A file with CR alone as its line end shows its rows. A binary file is a
 // read that stopped at line 1, and Register asks before it writes over it,
-// with Cancel even from a message file that lacks the question.
+// in the question's own words even from a message file that lacks it.
 TEST_F(KanaForm, CrAloneFileShowsItsRowsABinaryOneIsKept) {
   dir.Write("data/SdExtensions.DAT", "!c\r/DIR/\rNO=200>NAME=a>\rNO=201>NAME=b>\r");
   dir.Write("MSGDLG.DAT", "J9809=T,M9809 %1,1,0\r\nJ7012=T,M7012,1,1\r\n");
@@ -689,7 +689,9 @@ TEST_F(KanaForm, CrAloneFileShowsItsRowsABinaryOneIsKept) {
   Open(kana::kDirectory);
   script.Then(2);
   Kana_Fm->Reg_BitBtnClick();
-  EXPECT_EQ(script.Shown(), std::vector<std::string>({"M9809 1", "Can not read messagefile"}));
+  ASSERT_EQ(script.Shown().size(), 2u);
+  EXPECT_EQ(script.Shown()[0], "M9809 1");
+  EXPECT_EQ(script.Shown()[1].rfind("このファイルは1行目から先が読めていません。", 0), 0u) << script.Shown()[1];
   EXPECT_EQ(Data("SdExtensions.DAT"), binary);
 }
 

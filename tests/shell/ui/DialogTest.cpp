@@ -87,6 +87,35 @@ TEST_F(Dialogs, UnknownNumberShowsTheFallback) {
   EXPECT_EQ(text, QString("Can not read messagefile"));
 }
 
+// A question of the program's own that the dealer's older file lacks reads
+// its real text, and Enter answers Cancel: nothing is written over unread.
+TEST_F(Dialogs, AnOwnQuestionMissingFromTheFileShowsItsTextWithCancelFirst) {
+  QString text;
+  bool cancelFocused = false, cancelDefault = false, okDefault = true;
+  WhenModal([&](QDialog* d) {
+    auto* c = static_cast<TConf_Dlg*>(d);
+    text = c->Msg_Lbl->text();
+    cancelFocused = c->Cancel_BitBtn->hasFocus();
+    cancelDefault = c->Cancel_BitBtn->isDefault();
+    okDefault = c->Ok_BitBtn->isDefault();
+    QTest::keyClick(c->focusWidget() ? c->focusWidget() : c, Qt::Key_Return);
+  });
+  EXPECT_EQ(MsgDlg_Show("7805", "4"), 2);
+  EXPECT_TRUE(text.startsWith(U8("このファイルは4行目から先が読めていません。"))) << text.toStdString();
+  EXPECT_TRUE(cancelFocused);
+  EXPECT_TRUE(cancelDefault);
+  EXPECT_FALSE(okDefault);
+
+  // The file's own questions keep OK first.
+  WhenModal([&](QDialog* d) {
+    auto* c = static_cast<TConf_Dlg*>(d);
+    okDefault = c->Ok_BitBtn->isDefault() && c->Ok_BitBtn->hasFocus();
+    QTest::keyClick(c->focusWidget() ? c->focusWidget() : c, Qt::Key_Return);
+  });
+  EXPECT_EQ(MsgDlg_Show("7102"), 1);
+  EXPECT_TRUE(okDefault);
+}
+
 TEST_F(Dialogs, ProgressBoxOnlyChangesTextsAndReturnsZero) {
   if (!Conf_Dlg) Conf_Dlg = new TConf_Dlg();
   Conf_Dlg->BeginProgress(U8("印刷中"), U8("しばらくお待ちください..."));
