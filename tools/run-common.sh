@@ -43,16 +43,26 @@ wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window 
 # the screen, so that the program's first window gets the focus.
 run_virtual_screen() {
   ((headless)) || return 0
-  local n=99 port=5900
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  local port=5900 shown n
   while (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do port=$((port + 1)); done
-  "${with_script[@]}" Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 9>&- &
+  # The server takes a free display number itself and writes it to the
+  # descriptor once it serves it: two runs never pick the same one.
+  shown=$(mktemp)
+  "${with_script[@]}" Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$shown" >/dev/null 2>&1 9>&- &
   pids+=($!)
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  for _ in $(seq 100); do [ -s "$shown" ] && break; sleep 0.1; done
+  n=$(head -1 "$shown")
+  rm -f "$shown"
+  [ -n "$n" ] || { echo "run: the virtual screen (Xvfb) did not start." >&2; exit 1; }
   export DISPLAY=":$n"
+  # No session bus on the run's screen: without an address the programs on
+  # it would start one through the X server (dbus-launch), which outlives
+  # the run. They need none.
+  export DBUS_SESSION_BUS_ADDRESS=disabled:
   # A window manager, so that the windows carry their titles; this one
-  # leaves out the title-bar buttons that a form's hints leave out.
-  "${with_script[@]}" metacity --replace >/dev/null 2>&1 9>&- &
+  # leaves out the title-bar buttons that a form's hints leave out. The
+  # screen is the run's own, so there is no other manager to replace.
+  "${with_script[@]}" metacity >/dev/null 2>&1 9>&- &
   pids+=($!)
   "${with_script[@]}" x11vnc -display ":$n" -localhost -rfbport "$port" -forever -shared -nopw -noxdamage -quiet \
     >/dev/null 2>&1 9>&- &
