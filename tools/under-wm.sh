@@ -30,7 +30,7 @@ export DISPLAY=":$(head -1 "$tmp/display")"
 # one through the X server (dbus-launch), which outlives the screen.
 export DBUS_SESSION_BUS_ADDRESS=disabled:
 
-metacity --replace --sm-disable >"$tmp/wm.log" 2>&1 &
+metacity --sm-disable >"$tmp/wm.log" 2>&1 &
 pids+=($!)
 # Managing once it announces itself on the root window.
 for _ in $(seq 100); do
