@@ -86,9 +86,12 @@ echo "Program folder: $prog"
 
 # The sample settings point ORVO at UDP port 11000 on loopback (Ethernet) and
 # at COM1, which the fake links to its pseudo-terminal in the program folder.
-# The fake holds the run lock with this script, and ends with it.
+# The fake holds the run lock with this script, and ends with it. The tests
+# give it a port of their own (with a program folder that names it), so
+# that they run beside a run of this command.
 password=1234
-"${with_script[@]}" "$fake" --serial --dir "$prog" --com 1 --udp 11000 --password "$password" &
+udp=${ORVO_TEST_FAKE_UDP_PORT:-11000}
+"${with_script[@]}" "$fake" --serial --dir "$prog" --com 1 --udp "$udp" --password "$password" &
 pids+=($!)
 echo "$$ ${pids[0]}" >"$runlock"
 for _ in $(seq 50); do
@@ -96,11 +99,11 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 if ! kill -0 "${pids[0]}" 2>/dev/null; then
-  echo "run-orvo: the fake exchange did not start (is UDP port 11000 in use?)." >&2
+  echo "run-orvo: the fake exchange did not start (is UDP port $udp in use?)." >&2
   exit 1
 fi
 [ -L "$com1" ] && link_id "$com1" >"$made"
-echo "Fake exchange: UDP 127.0.0.1:11000 and COM1 (a pseudo-terminal). Log-in password: $password"
+echo "Fake exchange: UDP 127.0.0.1:$udp and COM1 (a pseudo-terminal). Log-in password: $password"
 
 run_virtual_screen ORVO
 # ORVO keeps its own lock; the run lock is not left to what it may start.

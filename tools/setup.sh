@@ -29,6 +29,17 @@ if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  $SUDO apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q "${missing[@]}"
+  # On a fresh machine the system's daily job may hold the package locks
+  # for a while: wait for them (10 minutes at most) rather than fail. The
+  # install waits by itself; the update of the lists does not, so it is
+  # tried again while their lock is held. The environment goes through
+  # sudo, which would drop it.
+  apt=($SUDO env DEBIAN_FRONTEND=noninteractive LC_ALL=C apt-get -o DPkg::Lock::Timeout=600)
+  for try in $(seq 120); do
+    if out=$("${apt[@]}" update -q 2>&1); then echo "$out"; break; fi
+    if ((try == 120)) || ! grep -q 'Could not get lock' <<<"$out"; then echo "$out" >&2; exit 1; fi
+    ((try > 1)) || echo "Waiting for the package lists' lock (another apt-get runs)..."
+    sleep 5
+  done
+  "${apt[@]}" install -y -q "${missing[@]}"
 fi

@@ -26,8 +26,11 @@ pids+=($!)
 for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 [ -s "$tmp/display" ] || { echo "under-wm: Xvfb did not start" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(head -1 "$tmp/display")"
+# No session bus: without an address the programs on the screen would start
+# one through the X server (dbus-launch), which outlives the screen.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 
-metacity --replace --sm-disable >"$tmp/wm.log" 2>&1 &
+metacity --sm-disable >"$tmp/wm.log" 2>&1 &
 pids+=($!)
 # Managing once it announces itself on the root window.
 for _ in $(seq 100); do

@@ -109,6 +109,24 @@ class CtrlTabLeavesGrid : public QObject {
   }
 };
 
+// The styles draw a focus mark only once a key moved the focus in the
+// window; the dealers expect it around the focused control from the
+// moment a form opens, as Windows draws it. Every window counts as one
+// where a key moved the focus.
+class FocusMarkFromTheStart : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show && o->isWidgetType()) {
+      auto* w = static_cast<QWidget*>(o);
+      if (w->isWindow()) w->setAttribute(Qt::WA_KeyboardFocusChange);
+    }
+    return false;
+  }
+};
+
 QPointer<QObject> g_filter;
 
 // The password character as a style hint of the one edit: Qt has no other
@@ -204,6 +222,7 @@ void FormRules_Install() {
   g_filter = new EnterPressesFocusedButton(app);
   app->installEventFilter(g_filter);
   app->installEventFilter(new CtrlTabLeavesGrid(app));
+  app->installEventFilter(new FocusMarkFromTheStart(app));
   QGuiApplication::setApplicationDisplayName(QString(""));
   SubstituteFonts();
   SpeakJapanese(app);

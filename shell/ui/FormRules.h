@@ -18,7 +18,8 @@
 //   top, and its closeEvent refuses every close it does not make itself.
 // - When a form opens, the control its layout names has the focus, else
 //   its first enabled button; a button's focus mark surrounds the whole
-//   button (TGlyphButton for the buttons that carry glyphs).
+//   button (TGlyphButton for the buttons that carry glyphs) and shows from
+//   the start, before any key was pressed.
 // - A password edit shows the prompt file's character, never text in clear
 //   (FormRules_SetPasswordChar).
 // - The layouts' Windows font names draw in installed faces, decided here

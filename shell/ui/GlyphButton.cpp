@@ -35,8 +35,8 @@ void TGlyphButton::paintEvent(QPaintEvent*) {
                  text(), QPalette::ButtonText);
 
   if (hasFocus()) {
-    // Windows' dotted mark, drawn by hand: the styles draw theirs only
-    // after a key moved the focus.
+    // Windows' dotted mark inside the face, drawn by hand: the styles
+    // have none of that kind.
     QPen pen(palette().color(QPalette::ButtonText), 1, Qt::DotLine);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);

@@ -62,9 +62,10 @@ inline bool LockHeldBy(const std::string& path, pid_t pid) {
   return false;
 }
 
-// The processes of process group pgid that run (an ended one that nobody
-// reaped yet does not).
-inline std::vector<pid_t> GroupMembers(pid_t pgid) {
+// The processes that run (an ended one that nobody reaped yet does not) and
+// whose parent and process group match.
+template <class Match>
+std::vector<pid_t> Running(Match match) {
   std::vector<pid_t> out;
   for (const auto& e : std::filesystem::directory_iterator("/proc")) {
     std::ifstream f(e.path() / "stat");
@@ -74,10 +75,20 @@ inline std::vector<pid_t> GroupMembers(pid_t pgid) {
     std::istringstream rest(stat.substr(stat.rfind(')') + 1));
     char state = 0;
     long ppid = 0, group = 0;
-    if (rest >> state >> ppid >> group && group == pgid && state != 'Z')
+    if (rest >> state >> ppid >> group && state != 'Z' && match(ppid, group))
       out.push_back(static_cast<pid_t>(std::stol(e.path().filename().string())));
   }
   return out;
+}
+
+// The processes of process group pgid that run.
+inline std::vector<pid_t> GroupMembers(pid_t pgid) {
+  return Running([pgid](long, long group) { return group == pgid; });
+}
+
+// The children of parent that run.
+inline std::vector<pid_t> Children(pid_t parent) {
+  return Running([parent](long ppid, long) { return ppid == parent; });
 }
 
 // Waits until pid holds the lock on path, at most limit.

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/link/UdpTestSupport.h"
 #include "tests/programs/ProgramRun.h"
 #include "tests/support/TempDir.h"
 
@@ -137,7 +138,9 @@ namespace fs = std::filesystem;
 // folder, the fake exchange's program) with nothing left to build, and a
 // package step that finds all there: a run starts the fake exchange and
 // ORVO from there, and keeps to that folder, the ports it serves and, with
-// no display, a virtual screen of its own.
+// no display, a virtual screen of its own. Its fake exchange takes a UDP
+// port of the test's, which the folder's settings name, so that a dealer's
+// run beside it keeps port 11000.
 class RunFolder {
  public:
   RunFolder() {
@@ -151,6 +154,10 @@ class RunFolder {
     fs::create_directories(prog());
     for (const auto& e : fs::directory_iterator(ORVO_SAMPLE_DIR))
       if (e.is_regular_file()) fs::copy_file(e.path(), prog() + e.path().filename().string());
+    port_ = std::to_string(udptest::RawPeer().Port());
+    std::string env = dir_.Read("build/ORVO/ENVIRON.DAT");
+    env.replace(env.find(",11000,"), 7, "," + port_ + ",");
+    dir_.Write("build/ORVO/ENVIRON.DAT", env);
     fs::copy_file(ORVO_EXE, prog() + "ORVO");
     fs::create_directories(top() + "build/tests/exchange");
     fs::create_symlink(FAKE_EXE, top() + "build/tests/exchange/fake_exchange_run");
@@ -175,6 +182,7 @@ class RunFolder {
   std::string com1() const { return prog() + "ports/com1"; }
   std::string runLock() const { return top() + "build/.run-orvo.lock"; }
   std::string orvoLock() const { return top() + "runtime/TMain_Frm.lock"; }
+  const std::string& port() const { return port_; }
 
   // Starts the run command in a process group of its own, offscreen or
   // with no display at all; its output is gathered by Said.
@@ -194,6 +202,7 @@ class RunFolder {
       else unsetenv("QT_QPA_PLATFORM");
       setenv("XDG_RUNTIME_DIR", (top() + "runtime").c_str(), 1);
       setenv("HOME", (top() + "home").c_str(), 1);
+      setenv("ORVO_TEST_FAKE_UDP_PORT", port_.c_str(), 1);
       const std::string script = top() + "tools/run-orvo.sh";
       execl("/bin/bash", "bash", script.c_str(), static_cast<char*>(nullptr));
       _exit(127);
@@ -254,6 +263,7 @@ class RunFolder {
 
  private:
   TempDir dir_;
+  std::string port_;
   int out_ = -1;
   std::string said_;
   std::vector<pid_t> groups_;
@@ -278,6 +288,17 @@ pid_t FocusedProcess(const std::string& display) {
   std::string owner = Run("xprop -display " + display + " -id " + window + " _NET_WM_PID 2>&1");
   size_t eq = owner.find("= ");
   return eq == std::string::npos ? 0 : static_cast<pid_t>(std::atol(owner.c_str() + eq + 2));
+}
+
+// The names of the processes of group.
+std::multiset<std::string> Names(pid_t group) {
+  std::multiset<std::string> out;
+  for (pid_t p : GroupMembers(group)) {
+    std::ifstream comm("/proc/" + std::to_string(p) + "/comm");
+    std::string name;
+    if (std::getline(comm, name)) out.insert(name);
+  }
+  return out;
 }
 
 // The processes of group that have path open.
@@ -314,15 +335,22 @@ TEST(RunOrvo, EndsWithItsScriptAndTakesBackOnlyTheComLinkItMade) {
     while (FocusedProcess(display) != orvo && std::chrono::steady_clock::now() < end)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(FocusedProcess(display), orvo) << "ORVO's window has no focus on " << display;
-    // Script, fake exchange, screen, window manager, VNC server, ORVO; the
-    // first two alone hold the run lock.
-    EXPECT_EQ(GroupMembers(run).size(), 6u);
+    // Script, fake exchange, screen, window manager, VNC server, ORVO, each
+    // once; the first two alone hold the run lock.
+    const std::multiset<std::string> names = Names(run);
+    for (const char* own : {"bash", "fake_exchange_r", "Xvfb", "metacity", "x11vnc", "ORVO"})
+      EXPECT_EQ(names.count(own), 1u) << own;
+    // Nothing left the run's tree to live on by itself (a session bus that
+    // a program on the screen started through the X server): the test,
+    // which takes what loses its parent, has the script alone.
+    EXPECT_EQ(Children(getpid()), std::vector<pid_t>{run});
     std::ifstream lock(folder.runLock());
     pid_t script = 0, fake = 0;
     lock >> script >> fake;
     EXPECT_EQ(Opening(run, folder.runLock()), (std::set<pid_t>{script, fake}));
     kill(run, SIGKILL);
     EXPECT_TRUE(RunFolder::GroupEnds(run));
+    EXPECT_EQ(Children(getpid()), std::vector<pid_t>{});
     EXPECT_TRUE(LockHolders(folder.runLock()).empty());
     EXPECT_FALSE(fs::is_symlink(folder.com1()));
   }
@@ -330,7 +358,8 @@ TEST(RunOrvo, EndsWithItsScriptAndTakesBackOnlyTheComLinkItMade) {
   for (const char* run : {"the next run", "a run over the link its crashed run left"}) {
     SCOPED_TRACE(run);
     pid_t group = folder.Start(true);
-    EXPECT_NE(folder.Said("Fake exchange:").find("Fake exchange:"), std::string::npos) << folder.Said();
+    const std::string port = "UDP 127.0.0.1:" + folder.port() + " ";
+    EXPECT_NE(folder.Said(port).find(port), std::string::npos) << folder.Said();
     ASSERT_GT(folder.Orvo(), 0) << folder.Said();
     target = fs::read_symlink(folder.com1()).string();
     folder.Crash(group);

@@ -14,6 +14,7 @@
 #include "shell/ui/FSelBox_Form.h"
 #include "tests/link/ui/DialogScript.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ui/FocusMark.h"
 #include "tests/support/ui/ModalHelper.h"
 
 namespace {
@@ -80,6 +81,7 @@ TEST_F(AdminForms, AMessageWhileAQuestionIsOpenIsItsOwnDialog) {
 
 TEST_F(AdminForms, MainWindowOpensEachToolAndEndsOnlyThroughItsButton) {
   EXPECT_EQ(main->windowTitle(), U8("管理者設定"));
+  EXPECT_TRUE(FocusMarkShows(main->BitBtn1, main->End_BBtn));
   EXPECT_EQ(AdminDir, dir.path());
   for (QPushButton* b : {main->BitBtn1, main->BitBtn2, main->End_BBtn})
     EXPECT_EQ(FromQ(b->text())->size(), 37u) << b->text().toStdString();

@@ -11,6 +11,7 @@
 #include "platform/ui/QtText.h"
 #include "shell/ui/FSelBox_Form.h"
 #include "tests/kv_edit/ui/KvFormFixture.h"
+#include "tests/support/ui/FocusMark.h"
 #include "tests/support/ui/ModalHelper.h"
 #include "tests/support/ui/PathShown.h"
 
@@ -75,6 +76,7 @@ TEST_F(KvForms, AMessageWhileAQuestionIsOpenIsItsOwnDialog) {
 
 TEST_F(KvForms, ListChooseReadEditRegisterAndBack) {
   EXPECT_EQ(main->windowTitle(), U8("発信電話番号編集ソフトウェア"));
+  EXPECT_TRUE(FocusMarkShows(main->Chg_BitBtn, main->Exit_BitBtn));
   EXPECT_EQ(grid->windowTitle(), U8("発信電話番号/カナ名定義"));
   EXPECT_EQ(main->Dsyu_LstBox->TabStops(), (std::vector<int>{130, 295, 340}));
   std::string dir = d.path().substr(0, d.path().size() - 1);
