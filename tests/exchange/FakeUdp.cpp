@@ -117,6 +117,40 @@ FakeUdpFaults FakeUdpExchange::Faults() const {
   return cfg_.faults;
 }
 
+void FakeUdpExchange::Aim(const FakeUdpAimedFault& f) {
+  std::lock_guard<std::mutex> g(mu_);
+  aimed_.push_back(f);
+}
+
+size_t FakeUdpExchange::AimedLeft() const {
+  std::lock_guard<std::mutex> g(mu_);
+  return aimed_.size();
+}
+
+bool FakeUdpExchange::LoseAimed(uint8_t cmd) {
+  for (auto it = aimed_.begin(); it != aimed_.end(); ++it) {
+    if (it->cmd != cmd || !it->lose) continue;
+    aimed_.erase(it);
+    return true;
+  }
+  return false;
+}
+
+void FakeUdpExchange::DelayAimed(uint8_t cmd, std::vector<Out>& now) {
+  for (auto it = aimed_.begin(); it != aimed_.end(); ++it) {
+    if (it->cmd != cmd || it->lose) continue;
+    const long long t = NowNs();
+    if (!now.empty() && it->copyAfterMs >= 0)
+      pending_.emplace(t + (static_cast<long long>(it->lateMs) + it->copyAfterMs) * 1000000, now.front());
+    if (it->lateMs > 0) {
+      for (Out& o : now) pending_.emplace(t + static_cast<long long>(it->lateMs) * 1000000, std::move(o));
+      now.clear();
+    }
+    aimed_.erase(it);
+    return;
+  }
+}
+
 void FakeUdpExchange::SetPassword(const std::string& pw) {
   std::lock_guard<std::mutex> g(mu_);
   cfg_.password = pw;
@@ -305,6 +339,7 @@ std::vector<FakeUdpExchange::Out> FakeUdpExchange::Handle(const uint8_t* d, size
     r.cmd = p[2];
     r.payload = plain.substr(6);
   }
+  if (r.valid && LoseAimed(r.cmd)) return {};
   ++receivedTotal_;
   if (cfg_.record) received_.push_back(r);
   cv_.notify_all();
@@ -322,7 +357,9 @@ std::vector<FakeUdpExchange::Out> FakeUdpExchange::Handle(const uint8_t* d, size
     frames = Answer(r.seq, r.cmd, r.payload, key);
     last_ = {true, r.seq, r.cmd, r.payload, frames, key};
   }
-  return Emit(frames, r.seq, key);
+  std::vector<Out> out = Emit(frames, r.seq, key);
+  if (!*retry) DelayAimed(r.cmd, out);
+  return out;
 }
 
 // Under mu_. key: the key that the answer is scrambled with.
