@@ -151,15 +151,18 @@ bool SameAnswer(uint8_t a, uint16_t seqA, uint8_t b, uint16_t seqB) {
 }
 
 // Answers that may still come for requests already done with, so that each
-// is taken as its own request's and never as the next one's: the answer to
-// a request that the abort flag cut short, and a copy of the answer last
-// taken (the exchange or the line may send one twice, and with sequence 0
-// nothing else tells the two apart).
+// is taken as its own request's and never as the next one's: one for every
+// frame of a request that got no answer (cut short by the abort flag, or
+// timed out), and a copy of the answer last taken (the exchange or the line
+// may send one twice, or answer a frame that the time-out sent again late;
+// with sequence 0 nothing else tells the two apart). The frames of a
+// request that was answered owe nothing: most often the frame before was
+// lost, and a debt that never comes would hold up a request later.
 struct Owed {
   uint8_t cmd;
   uint16_t seq;
 };
-constexpr int kOwedMax = 4;
+constexpr int kOwedMax = 8;
 std::mutex g_strayMu;
 Owed g_owed[kOwedMax];
 int g_owedCount = 0;
@@ -179,6 +182,8 @@ void ForgetStrays() {
 }
 
 void NoteOwed(uint8_t cmd, uint16_t seq) {
+  const AcceptEntry* e = AcceptOf(cmd);
+  if (!e || e->count == 0) return;  // nothing would be taken for its answer
   std::lock_guard<std::mutex> g(g_strayMu);
   if (g_owedCount == kOwedMax) {
     // The oldest has had the longest to come.
@@ -560,12 +565,17 @@ int Udp_Transact(uint8_t cmd, const void* payload, int len, uint8_t* reply, int*
   int result = AwaitOwed(cmd, seq);
   bool firstAttempt = true;
   bool answered = false;
+  int frames = 0;
+  bool again = false;
   while (result < 0) {
     int sent = Udp_Send(cmd, payload, len, seq);
     if (sent == LINK_SEND_TOO_LONG) {
       result = sent;
       break;
     }
+    // A frame sent again for a copy owes nothing more: the copy, or the
+    // answer it stood for, was the first frame's.
+    if (sent == LINK_OK && !again) ++frames;
     if (!ArmTimeOut()) {
       result = LINK_IO_ERROR;
       break;
@@ -577,14 +587,15 @@ int Udp_Transact(uint8_t cmd, const void* payload, int len, uint8_t* reply, int*
       --UdpLinkState.retryCount;
       return true;
     });
-    if (result == kSendAgain) result = -1;
+    again = result == kSendAgain;
+    if (again) result = -1;
     firstAttempt = false;
   }
-  if (result == LINK_EOT) {
-    // The request went out: its answer may still come.
-    NoteOwed(cmd, seq);
-  } else if (answered) {
+  if (answered) {
     NoteTaken(reply, *replyLen, seq);
+  } else {
+    // Each frame sent may still be answered.
+    for (int i = 0; i < frames; ++i) NoteOwed(cmd, seq);
   }
   if (seq != 0) {
     // Only if the link was not closed (and zeroed) under the transaction.

@@ -137,15 +137,17 @@ int Udp_CheckReply(uint8_t sentCmd, const uint8_t* reply, int payloadLen, uint16
 // Drops every datagram already waiting: 0, 1 failure, 101 notice (posted).
 int Udp_Flush();
 // One request and its reply, with the registered timer's link time-out
-// and the retry budget. Every answer is taken as its own request's: a
-// request that the abort flag cut short leaves its answer owed, and the next
-// request that could take it for its own first awaits it, up to one link
-// time-out, sending nothing; a copy of the answer last taken that comes in
-// the first attempt of a request that would accept it sends that request
-// again at once, its retry budget untouched. reply: UDP_REPLY_BUF bytes, left as
-// Udp_RecvReply leaves it; replyLen: its payload length. Link result code;
-// 1 at once (nothing sent) with no registered timer, and 1 when the timer
-// or the socket goes away during the wait.
+// and the retry budget. reply: UDP_REPLY_BUF bytes, left as Udp_RecvReply
+// leaves it; replyLen: its payload length. Link result code; 1 at once
+// (nothing sent) with no registered timer, and 1 when the timer or the
+// socket goes away during the wait.
+// Every answer is taken as its own request's: a request that got no
+// answer (cut short by the abort flag, or timed out) leaves one owed for
+// each frame sent, and the next request that could take it for its
+// own first awaits it, up to one link time-out, sending nothing; a copy of
+// the answer last taken that comes in the first attempt of a request that
+// would accept it sends that request again at once, its retry budget
+// untouched.
 int Udp_Transact(uint8_t cmd, const void* payload, int len, uint8_t* reply, int* replyLen);
 // A single control byte in Ethernet mode: a payload-less transaction with
 // time-out LinkTimeOutSec and 2 retries; a disconnect notice sets LineLost

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "link/Comm_Unit.h"
+#include "link/ConnRealLinks.h"
 #include "shell/Global_Unit.h"
 #include "tests/link/UdpTestSupport.h"
 
@@ -63,6 +64,27 @@ TEST_F(UdpLogin, WrongPasswordIsSilentOrANotice) {
   EXPECT_FALSE(fake.LoggedIn());
   // The right password still gets in afterwards.
   EXPECT_EQ(LogIn("PW12"), LINK_OK);
+}
+
+// A seed that comes late, after its request was sent again, is that
+// request's own: the next log-in after a wrong password, whose first
+// request is lost, asks again and logs in with a seed of its own.
+TEST_F(UdpLogin, ALateSeedIsNotTheNextLogInsOwn) {
+  UdpRealLink udp;
+  {
+    Ticker tick(timer, 2);
+    fake.Aim({.cmd = UDP_CMD_LOGIN_REQUEST, .lateMs = 300});
+    EXPECT_EQ(Conn_UdpLogin(udp, "WRONG", 1), LINK_IO_ERROR);
+    EXPECT_EQ(fake.CountOf(UDP_CMD_LOGIN_REQUEST), 2);
+    EXPECT_EQ(fake.CountOf(UDP_CMD_LOGOFF), 1);
+    fake.Aim({.cmd = UDP_CMD_LOGIN_REQUEST, .lose = true});
+    // Waits of 400 ms: the late seed comes within the first.
+    EXPECT_EQ(Conn_UdpLogin(udp, "PW12", 20), LINK_OK);
+  }
+  EXPECT_TRUE(fake.LoggedIn());
+  EXPECT_EQ(UdpLinkState.key, fake.Key());
+  EXPECT_EQ(fake.AimedLeft(), 0u);
+  EXPECT_EQ(fake.CountOf(UDP_CMD_LOGIN_REQUEST), 3);
 }
 
 TEST_F(UdpLogin, LostSeedIsResentUnchanged) {
@@ -230,13 +252,16 @@ TEST_F(UdpTransact, DisconnectNoticeWhileWaitingGives101) {
 
 // Moves the link's time only once the fake has used up every aimed fault,
 // and then only after a grace that a late answer on loopback never needs:
-// until then no wait can run out before the answers it is to see.
+// until then no wait can run out before the answers it is to see. After
+// the deadline it moves anyway, so that a fault ends in a failure, not a
+// hang.
 struct TickAfterFaults {
   static inline FakeUdpExchange* fake = nullptr;
   static inline UserTimer* timer = nullptr;
   static inline Clock::time_point since{};
+  static inline Clock::time_point deadline{};
   static void Pump() {
-    if (fake->AimedLeft() > 0) {
+    if (fake->AimedLeft() > 0 && Clock::now() < deadline) {
       since = Clock::time_point{};
       return;
     }
@@ -271,6 +296,7 @@ TEST_F(UdpTransact, ALateOrRepeatedAnswerIsNeverTheNextRequests) {
   TickAfterFaults::timer = &timer;
   Udp_SetMessagePump(&TickAfterFaults::Pump);
   for (const Case& c : cases) {
+    TickAfterFaults::deadline = Clock::now() + std::chrono::seconds(10);
     fake.ClearReceived();
     fake.Aim(c.fault);
     Udp_SetParam(UDP_PARAM_SEQUENCE, c.seq);
