@@ -73,13 +73,15 @@ TEST_F(UdpLogin, ALateSeedIsNotTheNextLogInsOwn) {
   UdpRealLink udp;
   {
     Ticker tick(timer, 2);
-    fake.Aim({.cmd = UDP_CMD_LOGIN_REQUEST, .lateMs = 300});
+    // Later than the whole failed log-in, whose waits take 100 ms each at
+    // least.
+    fake.Aim({.cmd = UDP_CMD_LOGIN_REQUEST, .lateMs = 900});
     EXPECT_EQ(Conn_UdpLogin(udp, "WRONG", 1), LINK_IO_ERROR);
     EXPECT_EQ(fake.CountOf(UDP_CMD_LOGIN_REQUEST), 2);
     EXPECT_EQ(fake.CountOf(UDP_CMD_LOGOFF), 1);
     fake.Aim({.cmd = UDP_CMD_LOGIN_REQUEST, .lose = true});
-    // Waits of 400 ms: the late seed comes within the first.
-    EXPECT_EQ(Conn_UdpLogin(udp, "PW12", 20), LINK_OK);
+    // Waits of 800 ms: the late seed comes within the first.
+    EXPECT_EQ(Conn_UdpLogin(udp, "PW12", 40), LINK_OK);
   }
   EXPECT_TRUE(fake.LoggedIn());
   EXPECT_EQ(UdpLinkState.key, fake.Key());
