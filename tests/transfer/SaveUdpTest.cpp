@@ -174,7 +174,9 @@ TEST_F(SaveUdp, ABlockThatNeverComesIsAskedForRetryCountTimesThenTheItemFails) {
   ASSERT_EQ(Save({{"SdSystem.DAT", '1'}, {"SdPersonal.DAT", '2'}}), SAVE_LINK_ERROR);
   EXPECT_EQ(ReRequests(2), kRetries);
   EXPECT_EQ(fake.CountOf(UDP_CMD_SAVE_ABORT), 1);
-  EXPECT_EQ(fake.CountOf(UDP_CMD_END_SESSION), 1);
+  // The end's answer is the abort's to the byte, as a copy of that one would
+  // be: the end is asked for once more, and its second answer taken.
+  EXPECT_EQ(fake.CountOf(UDP_CMD_END_SESSION), 2);
   EXPECT_EQ(store->Asked(), std::vector<char>{'1'});  // the items after it are not saved
   EXPECT_EQ(dir.Read("SdSystem.DAT"), "kept\r\n");
   ExpectOnly({"SdSystem.DAT"});
@@ -235,10 +237,11 @@ TEST_F(SaveUdp, RefusalsEndTheSaveWithALinkError) {
   FakeSaveFaults f;
   f.refuse = true;
   store->SetFaults(f);
-  // A refused request is aborted: 0x33, then 0x8F.
+  // A refused request is aborted: 0x33, then 0x8F, asked for twice since
+  // its answer is the abort's to the byte.
   EXPECT_EQ(Save({{"SdSystem.DAT", '1'}}), SAVE_LINK_ERROR);
   EXPECT_EQ(fake.CountOf(UDP_CMD_SAVE_ABORT), 1);
-  EXPECT_EQ(fake.CountOf(UDP_CMD_END_SESSION), 1);
+  EXPECT_EQ(fake.CountOf(UDP_CMD_END_SESSION), 2);
   // The standing literal 0xF1 is a refusal too, never "go on".
   store->SetFaults({});
   fake.ClearReceived();
