@@ -528,10 +528,10 @@ bool ArmTimeOut() {
   return WithTimer([ms](UserTimer& t) { t.SetTimeOut(static_cast<int32_t>(ms)); });
 }
 
-// Before a request goes out: the answer owed to a request that was cut
-// short and that this one would accept is awaited first, for one link
-// time-out at most and sending nothing, so that it is taken as its own
-// request's. -1 to go on; 1 or 101 to end the transaction. The abort flag
+// Before a request goes out: an answer owed to a request that got none
+// (cut short, or timed out) and that this one would accept is awaited
+// first, for one link time-out at most and sending nothing, so that it is
+// taken as its own request's. -1 to go on; 1 or 101 to end the transaction. The abort flag
 // ends the wait and is left for the transaction.
 int AwaitOwed(uint8_t cmd, uint16_t seq) {
   if (!OwedFor(cmd, seq, false)) return -1;

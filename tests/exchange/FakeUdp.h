@@ -203,7 +203,8 @@ class FakeUdpExchange {
 // serial side): --udp PORT, --password PW, --wrong-password-notice,
 // --no-login, --drop K, --garbage K, --overlong K, --wrong-seq K,
 // --wrong-length K, --other-address K, --delay MS, --lose-requests K,
-// --notice-on CMD (hex).
+// --notice-on CMD (hex), and the aimed faults, each queued:
+// --lose-request CMD, --late-reply CMD:MS, --copy-reply CMD:MS (CMD hex).
 // Returns null with error empty when --udp is absent, null with error set
 // when an option is wrong or the port cannot be bound.
 std::unique_ptr<FakeUdpExchange> FakeUdp_StartFromArgs(int argc, char** argv, std::string& error);
