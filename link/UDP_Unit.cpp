@@ -173,12 +173,37 @@ struct LastAnswer {
   uint8_t bytes[UDP_REPLY_BUF] = {};
 } g_last;
 
+// The request of the transaction before, as a digest: the same request
+// asked again may take a copy of its own answer.
+bool g_havePrev = false;
+uint64_t g_prevRequest = 0;
+
+uint64_t RequestDigest(uint8_t cmd, uint16_t seq, const void* payload, int len) {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a
+  auto mix = [&h](uint8_t b) { h = (h ^ b) * 1099511628211ull; };
+  mix(cmd);
+  mix(static_cast<uint8_t>((seq & UDP_SEQ_MASK) >> 8));
+  mix(static_cast<uint8_t>(seq));
+  for (int i = 0; i < len; ++i) mix(static_cast<const uint8_t*>(payload)[i]);
+  return h;
+}
+
+// Notes the request now under way; true when it is the one before again.
+bool SameRequestAgain(uint64_t digest) {
+  std::lock_guard<std::mutex> g(g_strayMu);
+  bool same = g_havePrev && g_prevRequest == digest;
+  g_havePrev = true;
+  g_prevRequest = digest;
+  return same;
+}
+
 enum class Stray { None, Owed, Copy };
 
 void ForgetStrays() {
   std::lock_guard<std::mutex> g(g_strayMu);
   g_owedCount = 0;
   g_last.have = false;
+  g_havePrev = false;
 }
 
 void NoteOwed(uint8_t cmd, uint16_t seq) {
@@ -563,7 +588,9 @@ int Udp_Transact(uint8_t cmd, const void* payload, int len, uint8_t* reply, int*
   if (!WithTimer([](UserTimer&) {})) return LINK_IO_ERROR;
   const uint16_t seq = UdpLinkState.sequence;
   int result = AwaitOwed(cmd, seq);
-  bool firstAttempt = true;
+  // The same request asked again right after its answer came may take a
+  // copy of that answer: the exchange has had it either way.
+  bool copies = !SameRequestAgain(RequestDigest(cmd, seq, payload, payload && len > 0 ? len : 0));
   bool answered = false;
   int frames = 0;
   bool again = false;
@@ -582,14 +609,14 @@ int Udp_Transact(uint8_t cmd, const void* payload, int len, uint8_t* reply, int*
     }
     // Copies are looked for in the first attempt only: a retry goes out a
     // whole time-out after the answer before, and its answer is taken.
-    result = AwaitAttempt(cmd, seq, sent, reply, replyLen, firstAttempt, &answered, [] {
+    result = AwaitAttempt(cmd, seq, sent, reply, replyLen, copies, &answered, [] {
       if (UdpLinkState.retryCount <= 0) return false;
       --UdpLinkState.retryCount;
       return true;
     });
     again = result == kSendAgain;
     if (again) result = -1;
-    firstAttempt = false;
+    copies = false;
   }
   if (answered) {
     NoteTaken(reply, *replyLen, seq);

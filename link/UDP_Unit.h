@@ -145,9 +145,9 @@ int Udp_Flush();
 // answer (cut short by the abort flag, or timed out) leaves one owed for
 // each frame sent, and the next request that could take it for its
 // own first awaits it, up to one link time-out, sending nothing; a copy of
-// the answer last taken that comes in the first attempt of a request that
-// would accept it sends that request again at once, its retry budget
-// untouched.
+// the answer last taken that comes in the first attempt of another request
+// that would accept it sends that request again at once, its retry budget
+// untouched (the same request asked again takes it).
 int Udp_Transact(uint8_t cmd, const void* payload, int len, uint8_t* reply, int* replyLen);
 // A single control byte in Ethernet mode: a payload-less transaction with
 // time-out LinkTimeOutSec and 2 retries; a disconnect notice sets LineLost

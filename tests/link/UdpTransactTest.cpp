@@ -290,7 +290,7 @@ TEST_F(UdpTransact, ALateOrRepeatedAnswerIsNeverTheNextRequests) {
       {"abort cut short, answered late", 0x33, {.cmd = 0x33, .lateMs = 60}, true, 0, 0x8F},
       {"begin load cut short, answered late", 0x22, {.cmd = 0x22, .lateMs = 60}, true, 0, 0x8F},
       {"save request answered twice", 0x21, {.cmd = 0x21, .copyAfterMs = 60}, false, 0, 0x8F},
-      {"telephone start answered twice", 0x80, {.cmd = 0x80, .copyAfterMs = 60}, false, 0, 0x80},
+      {"load session opening answered twice", 0x83, {.cmd = 0x83, .copyAfterMs = 60}, false, 0, 0x80},
       // Later than the first wait: the retry's answer ends it.
       {"numbered end of load answered late", 0x42, {.cmd = 0x42, .lateMs = 900}, false, 41, 0x8F},
   };
@@ -313,7 +313,7 @@ TEST_F(UdpTransact, ALateOrRepeatedAnswerIsNeverTheNextRequests) {
     EXPECT_EQ(fake.AimedLeft(), 0u) << c.name;
     // The lost frame is not recorded: one more frame went out after it.
     auto next = Of(fake.Received(), c.next);
-    ASSERT_EQ(next.size(), c.first == c.next ? 2u : 1u) << c.name;
+    ASSERT_EQ(next.size(), 1u) << c.name;
     EXPECT_EQ(next.back().raw, Xored(Frame(0, c.next, ""), fake.Key())) << c.name;
     // Answered in the end by its own answer, as the exchange sends it.
     EXPECT_EQ(reply[0], c.next == 0x80 ? 0x80 : UDP_CMD_ACK) << c.name;
@@ -322,6 +322,18 @@ TEST_F(UdpTransact, ALateOrRepeatedAnswerIsNeverTheNextRequests) {
     EXPECT_EQ(UdpLinkState.retryCount, c.fault.copyAfterMs >= 0 ? 2 : 1) << c.name;
   }
   Udp_SetMessagePump(nullptr);
+
+  // An answer the same to the byte as the one before, to another request,
+  // may be its copy: the request is asked for once more. The same request
+  // asked again takes it, copy or not: the exchange has had it either way.
+  fake.ClearReceived();
+  Params(1, 2);
+  ASSERT_EQ(Transact(0x33), LINK_OK);
+  ASSERT_EQ(Transact(0x8F), LINK_OK);
+  EXPECT_EQ(fake.CountOf(0x8F), 2);
+  ASSERT_EQ(Transact(0x8F), LINK_OK);
+  EXPECT_EQ(fake.CountOf(0x8F), 3);
+  EXPECT_EQ(UdpLinkState.retryCount, 2);
 }
 
 // An owed answer is awaited one link time-out at most, with nothing sent,
