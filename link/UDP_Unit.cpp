@@ -122,12 +122,152 @@ constexpr AcceptEntry kAccept[] = {
     {UDP_CMD_END_SESSION, {UDP_CMD_ACK, 0}, 1},
 };
 
+const AcceptEntry* AcceptOf(uint8_t cmd) {
+  for (const AcceptEntry& e : kAccept)
+    if (e.cmd == cmd) return &e;
+  return nullptr;
+}
+
+// A "/0" or "/1" reply counts as the acknowledgement or the refusal.
+uint8_t Folded(const uint8_t* reply, int payloadLen) {
+  if (reply[0] == UDP_CMD_FOLDED && payloadLen >= 2) {
+    if (reply[2] == '0') return UDP_CMD_ACK;
+    if (reply[2] == '1') return UDP_CMD_REFUSED;
+  }
+  return reply[0];
+}
+
+// True when one datagram could answer both requests: the same sequence
+// number and a reply command that both accept.
+bool SameAnswer(uint8_t a, uint16_t seqA, uint8_t b, uint16_t seqB) {
+  if ((seqA & UDP_SEQ_MASK) != (seqB & UDP_SEQ_MASK)) return false;
+  const AcceptEntry* ea = AcceptOf(a);
+  const AcceptEntry* eb = AcceptOf(b);
+  if (!ea || !eb) return false;
+  for (int i = 0; i < ea->count; ++i)
+    for (int j = 0; j < eb->count; ++j)
+      if (ea->replies[i] == eb->replies[j]) return true;
+  return false;
+}
+
+// Answers that may still come for requests already done with, so that each
+// is taken as its own request's and never as the next one's: one for every
+// frame of a request that got no answer (cut short by the abort flag, or
+// timed out), and a copy of the answer last taken (the exchange or the line
+// may send one twice, or answer a frame that the time-out sent again late;
+// with sequence 0 nothing else tells the two apart). The frames of a
+// request that was answered owe nothing: most often the frame before was
+// lost, and a debt that never comes would hold up a request later.
+struct Owed {
+  uint8_t cmd;
+  uint16_t seq;
+};
+constexpr int kOwedMax = 8;
+std::mutex g_strayMu;
+Owed g_owed[kOwedMax];
+int g_owedCount = 0;
+struct LastAnswer {
+  bool have = false;
+  uint16_t seq = 0;
+  int len = 0;  // command byte and payload
+  uint8_t bytes[UDP_REPLY_BUF] = {};
+} g_last;
+
+// The request of the transaction before, as a digest: the same request
+// asked again may take a copy of its own answer.
+bool g_havePrev = false;
+uint64_t g_prevRequest = 0;
+
+uint64_t RequestDigest(uint8_t cmd, uint16_t seq, const void* payload, int len) {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a
+  auto mix = [&h](uint8_t b) { h = (h ^ b) * 1099511628211ull; };
+  mix(cmd);
+  mix(static_cast<uint8_t>((seq & UDP_SEQ_MASK) >> 8));
+  mix(static_cast<uint8_t>(seq));
+  for (int i = 0; i < len; ++i) mix(static_cast<const uint8_t*>(payload)[i]);
+  return h;
+}
+
+// Notes the request now under way; true when it is the one before again.
+bool SameRequestAgain(uint64_t digest) {
+  std::lock_guard<std::mutex> g(g_strayMu);
+  bool same = g_havePrev && g_prevRequest == digest;
+  g_havePrev = true;
+  g_prevRequest = digest;
+  return same;
+}
+
+enum class Stray { None, Owed, Copy };
+
+void ForgetStrays() {
+  std::lock_guard<std::mutex> g(g_strayMu);
+  g_owedCount = 0;
+  g_last.have = false;
+  g_havePrev = false;
+}
+
+void NoteOwed(uint8_t cmd, uint16_t seq) {
+  const AcceptEntry* e = AcceptOf(cmd);
+  if (!e || e->count == 0) return;  // nothing would be taken for its answer
+  std::lock_guard<std::mutex> g(g_strayMu);
+  if (g_owedCount == kOwedMax) {
+    // The oldest has had the longest to come.
+    for (int i = 1; i < kOwedMax; ++i) g_owed[i - 1] = g_owed[i];
+    --g_owedCount;
+  }
+  g_owed[g_owedCount++] = {cmd, seq};
+}
+
+void NoteTaken(const uint8_t* reply, int payloadLen, uint16_t seq) {
+  std::lock_guard<std::mutex> g(g_strayMu);
+  g_last.have = true;
+  g_last.seq = seq & UDP_SEQ_MASK;
+  g_last.len = payloadLen + 1;
+  std::memcpy(g_last.bytes, reply, static_cast<size_t>(g_last.len));
+}
+
+// Whether an owed answer could be taken for a request (cmd, seq); with drop,
+// such debts are written off.
+bool OwedFor(uint8_t cmd, uint16_t seq, bool drop) {
+  std::lock_guard<std::mutex> g(g_strayMu);
+  bool any = false;
+  int kept = 0;
+  for (int i = 0; i < g_owedCount; ++i) {
+    bool same = SameAnswer(g_owed[i].cmd, g_owed[i].seq, cmd, seq);
+    any = any || same;
+    if (!(drop && same)) g_owed[kept++] = g_owed[i];
+  }
+  g_owedCount = kept;
+  return any;
+}
+
+int CheckReplyFor(uint8_t sentCmd, const uint8_t* reply, int payloadLen, uint16_t replySeq, uint16_t expect);
+
+// A received reply (as Udp_RecvReply leaves it) that is an owed answer or,
+// with copies, a copy of the answer last taken, is settled here.
+Stray TakeStray(const uint8_t* reply, int payloadLen, uint16_t seq, bool copies) {
+  std::lock_guard<std::mutex> g(g_strayMu);
+  for (int i = 0; i < g_owedCount; ++i) {
+    if (CheckReplyFor(g_owed[i].cmd, reply, payloadLen, seq, g_owed[i].seq) != LINK_OK) continue;
+    for (int j = i + 1; j < g_owedCount; ++j) g_owed[j - 1] = g_owed[j];
+    --g_owedCount;
+    return Stray::Owed;
+  }
+  if (copies && g_last.have && g_last.seq == (seq & UDP_SEQ_MASK) && g_last.len == payloadLen + 1 &&
+      std::memcmp(g_last.bytes, reply, static_cast<size_t>(g_last.len)) == 0) {
+    g_last.have = false;
+    return Stray::Copy;
+  }
+  return Stray::None;
+}
+
 }  // namespace
 
 int Udp_Init(uint16_t ownPort, uint32_t peerAddrHostOrder, uint16_t peerPort) {
   if (UdpLinkState.socket != -1) return LINK_ALREADY_OPEN;
   Sock_Table_Reset();
   ClearMainForm();
+  ForgetStrays();
   UdpLinkState.pollSec = 0;
   UdpLinkState.pollUsec = 100000;
   UdpLinkState.peerFamily = AF_INET;
@@ -192,6 +332,7 @@ int Udp_Close() {
   int r = Udp_CloseSocket();
   Sock_Table_Reset();
   ClearMainForm();
+  ForgetStrays();
   return r;
 }
 
@@ -280,11 +421,11 @@ int Udp_Recv(uint8_t* buf, int* len) {
   return Udp_CheckSource(from, buf, l);
 }
 
-int Udp_RecvReply(uint8_t* buf, int* payloadLen, uint16_t* seq) {
-  *payloadLen = 0;
-  int len = 0;
-  int r = Udp_Recv(buf, &len);
-  if (r != LINK_OK) return r;
+namespace {
+
+// A datagram that passed Udp_CheckSource, rewritten as Udp_RecvReply
+// leaves it: 0, or 101 for the disconnect notice (posted).
+int Reshape(uint8_t* buf, int* payloadLen, uint16_t* seq) {
   uint8_t cmd = buf[2];
   int n = Be16(buf + 4);
   *seq = Be16(buf);
@@ -299,24 +440,39 @@ int Udp_RecvReply(uint8_t* buf, int* payloadLen, uint16_t* seq) {
   return LINK_OK;
 }
 
+// Udp_RecvReply; a stray answer gives 102, as anything not for the caller.
+int RecvFor(uint8_t* buf, int* payloadLen, uint16_t* seq, bool copies, Stray* stray) {
+  *payloadLen = 0;
+  if (stray) *stray = Stray::None;
+  int len = 0;
+  int r = Udp_Recv(buf, &len);
+  if (r != LINK_OK) return r;
+  int n = 0;
+  r = Reshape(buf, &n, seq);
+  if (r != LINK_OK) return r;
+  *payloadLen = n;
+  Stray st = TakeStray(buf, n, *seq, copies);
+  if (stray) *stray = st;
+  return st == Stray::None ? LINK_OK : LINK_UNEXPECTED;
+}
+
+}  // namespace
+
+int Udp_RecvReply(uint8_t* buf, int* payloadLen, uint16_t* seq) { return RecvFor(buf, payloadLen, seq, true, nullptr); }
+
 namespace {
 
-// Udp_CheckReply against the sequence number expect (0: not in use).
+// Udp_CheckReply against the sequence number expect. A reply carries its
+// request's number, 0 included: a late answer to a numbered request is not
+// the answer to one sent without a number.
 int CheckReplyFor(uint8_t sentCmd, const uint8_t* reply, int payloadLen, uint16_t replySeq, uint16_t expect) {
-  uint8_t c = reply[0];
-  if (c == UDP_CMD_FOLDED && payloadLen >= 2) {
-    if (reply[2] == '0') c = UDP_CMD_ACK;
-    else if (reply[2] == '1') c = UDP_CMD_REFUSED;
-  }
+  const uint8_t c = Folded(reply, payloadLen);
+  const AcceptEntry* e = AcceptOf(sentCmd);
   bool ok = false;
-  for (const AcceptEntry& e : kAccept) {
-    if (e.cmd != sentCmd) continue;
-    for (int i = 0; i < e.count; ++i)
-      if (e.replies[i] == c) ok = true;
-    break;
-  }
+  for (int i = 0; e && i < e->count; ++i)
+    if (e->replies[i] == c) ok = true;
   if (!ok) return LINK_UNEXPECTED;
-  if (expect != 0 && (replySeq & UDP_SEQ_MASK) != expect) return LINK_UNEXPECTED;
+  if ((replySeq & UDP_SEQ_MASK) != (expect & UDP_SEQ_MASK)) return LINK_UNEXPECTED;
   return LINK_OK;
 }
 
@@ -342,10 +498,12 @@ int Udp_Flush() {
     if (n > UDP_FRAME_MAX) continue;
     int l = static_cast<int>(n);
     UnscrambleIfMarked(buf, l);
-    if (Udp_CheckSource(from, buf, l) == LINK_OK && buf[2] == UDP_CMD_DISCONNECT) {
-      PostDisconnect();
-      return LINK_DISCONNECTED;
-    }
+    if (Udp_CheckSource(from, buf, l) != LINK_OK) continue;
+    int payloadLen = 0;
+    uint16_t seq = 0;
+    if (Reshape(buf, &payloadLen, &seq) == LINK_DISCONNECTED) return LINK_DISCONNECTED;
+    // An owed answer thrown away here has come all the same.
+    TakeStray(buf, payloadLen, seq, true);
   }
 }
 
@@ -355,11 +513,16 @@ namespace {
 // out again.
 using ExpiryFn = bool (*)();
 
+// AwaitAttempt's result when a copy of the last answer came, which may have
+// been this request's own: the request goes out again at once.
+constexpr int kSendAgain = -2;
+
 // The wait of one attempt, with the link time-out armed: the reply to cmd
-// that carries seq (when the sequence is in use), else the abort flag, an
-// error, the disconnect notice or the time-out. A result, or -1 when the
-// request is to go out again.
-int AwaitAttempt(uint8_t cmd, uint16_t seq, int sent, uint8_t* reply, int* replyLen, ExpiryFn onExpiry) {
+// that carries seq, else the abort flag, an error, the disconnect notice or
+// the time-out. A result, or -1 when the request is to go out again.
+// copies: a copy of the answer last taken is not this request's.
+int AwaitAttempt(uint8_t cmd, uint16_t seq, int sent, uint8_t* reply, int* replyLen, bool copies, bool* answered,
+                 ExpiryFn onExpiry) {
   for (;;) {
     if (UdpPumpFn pump = g_pump) pump();
     if (UdpLinkState.abortFlag == 1) {
@@ -368,10 +531,13 @@ int AwaitAttempt(uint8_t cmd, uint16_t seq, int sent, uint8_t* reply, int* reply
     }
     int n = 0;
     uint16_t rseq = 0;
-    int r = Udp_RecvReply(reply, &n, &rseq);
+    Stray stray = Stray::None;
+    int r = RecvFor(reply, &n, &rseq, copies, &stray);
     if (r == LINK_IO_ERROR || r == LINK_DISCONNECTED) return r;
+    if (stray == Stray::Copy && CheckReplyFor(cmd, reply, n, rseq, seq) == LINK_OK) return kSendAgain;
     if (r == LINK_OK && CheckReplyFor(cmd, reply, n, rseq, seq) == LINK_OK) {
       *replyLen = n;
+      *answered = true;
       return sent;
     }
     bool expired = false;
@@ -387,6 +553,32 @@ bool ArmTimeOut() {
   return WithTimer([ms](UserTimer& t) { t.SetTimeOut(static_cast<int32_t>(ms)); });
 }
 
+// Before a request goes out: an answer owed to a request that got none
+// (cut short, or timed out) and that this one would accept is awaited
+// first, for one link time-out at most and sending nothing, so that it is
+// taken as its own request's. -1 to go on; 1 or 101 to end the transaction. The abort flag
+// ends the wait and is left for the transaction.
+int AwaitOwed(uint8_t cmd, uint16_t seq) {
+  if (!OwedFor(cmd, seq, false)) return -1;
+  if (!ArmTimeOut()) return LINK_IO_ERROR;
+  uint8_t buf[UDP_REPLY_BUF];
+  for (;;) {
+    if (UdpPumpFn pump = g_pump) pump();
+    if (UdpLinkState.abortFlag == 1) return -1;
+    int n = 0;
+    uint16_t rseq = 0;
+    int r = RecvFor(buf, &n, &rseq, true, nullptr);
+    if (r == LINK_IO_ERROR || r == LINK_DISCONNECTED) return r;
+    if (!OwedFor(cmd, seq, false)) return -1;
+    bool expired = false;
+    if (!WithTimer([&expired](UserTimer& t) { expired = t.IsTimeOut(); })) return LINK_IO_ERROR;
+    if (expired) {
+      OwedFor(cmd, seq, true);  // lost, or too late to matter
+      return -1;
+    }
+  }
+}
+
 }  // namespace
 
 int Udp_Transact(uint8_t cmd, const void* payload, int len, uint8_t* reply, int* replyLen) {
@@ -395,41 +587,48 @@ int Udp_Transact(uint8_t cmd, const void* payload, int len, uint8_t* reply, int*
   if (!exchange) return LINK_BUSY;
   if (!WithTimer([](UserTimer&) {})) return LINK_IO_ERROR;
   const uint16_t seq = UdpLinkState.sequence;
-  int result = -1;
+  int result = AwaitOwed(cmd, seq);
+  // The same request asked again right after its answer came may take a
+  // copy of that answer: the exchange has had it either way.
+  bool copies = !SameRequestAgain(RequestDigest(cmd, seq, payload, payload && len > 0 ? len : 0));
+  bool answered = false;
+  int frames = 0;
+  bool again = false;
   while (result < 0) {
     int sent = Udp_Send(cmd, payload, len, seq);
     if (sent == LINK_SEND_TOO_LONG) {
       result = sent;
       break;
     }
+    // A frame sent again for a copy owes nothing more: the copy, or the
+    // answer it stood for, was the first frame's.
+    if (sent == LINK_OK && !again) ++frames;
     if (!ArmTimeOut()) {
       result = LINK_IO_ERROR;
       break;
     }
-    result = AwaitAttempt(cmd, seq, sent, reply, replyLen, [] {
+    // Copies are looked for in the first attempt only: a retry goes out a
+    // whole time-out after the answer before, and its answer is taken.
+    result = AwaitAttempt(cmd, seq, sent, reply, replyLen, copies, &answered, [] {
       if (UdpLinkState.retryCount <= 0) return false;
       --UdpLinkState.retryCount;
       return true;
     });
+    again = result == kSendAgain;
+    if (again) result = -1;
+    copies = false;
+  }
+  if (answered) {
+    NoteTaken(reply, *replyLen, seq);
+  } else {
+    // Each frame sent may still be answered.
+    for (int i = 0; i < frames; ++i) NoteOwed(cmd, seq);
   }
   if (seq != 0) {
     // Only if the link was not closed (and zeroed) under the transaction.
     uint16_t expect = seq;
     UdpLinkState.sequence.compare_exchange_strong(expect, seq >= UDP_SEQ_LAST ? 1 : static_cast<uint16_t>(seq + 1));
   }
-  WithTimer([](UserTimer& t) { t.ClearTimeOut(); });
-  return result;
-}
-
-int Udp_AwaitReply(uint8_t cmd, uint8_t* reply, int* replyLen) {
-  *replyLen = 0;
-  LinkExchange exchange;
-  if (!exchange) return LINK_BUSY;
-  // The transaction that sent the request has moved the sequence on.
-  const uint16_t cur = UdpLinkState.sequence;
-  const uint16_t seq = cur == 0 ? 0 : cur == 1 ? UDP_SEQ_LAST : static_cast<uint16_t>(cur - 1);
-  int result = ArmTimeOut() ? AwaitAttempt(cmd, seq, LINK_OK, reply, replyLen, [] { return false; })
-                            : LINK_IO_ERROR;
   WithTimer([](UserTimer& t) { t.ClearTimeOut(); });
   return result;
 }

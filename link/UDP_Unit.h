@@ -126,26 +126,29 @@ int Udp_Recv(uint8_t* buf, int* len);
 // and the datagram is exactly 6 + its payload length field; else 102.
 int Udp_CheckSource(const sockaddr_in& from, const uint8_t* dgram, int len);
 // Udp_Recv, then 101 for a disconnect notice (posted to the main form);
-// otherwise buf becomes command, payload, NUL.
+// otherwise buf becomes command, payload, NUL. An answer still owed to an
+// earlier request, or a copy of the answer last taken, is settled and
+// gives 102.
 int Udp_RecvReply(uint8_t* buf, int* payloadLen, uint16_t* seq);
 // 0 when the reply (as Udp_RecvReply leaves it, payloadLen bytes of
-// payload) answers sentCmd and, with the sequence in use, carries its
-// number in the low 14 bits; else 102.
+// payload) answers sentCmd and carries the current sequence number in its
+// low 14 bits (0 when the sequence is not in use); else 102.
 int Udp_CheckReply(uint8_t sentCmd, const uint8_t* reply, int payloadLen, uint16_t replySeq);
 // Drops every datagram already waiting: 0, 1 failure, 101 notice (posted).
 int Udp_Flush();
 // One request and its reply, with the registered timer's link time-out
-// and the retry budget. reply: UDP_REPLY_BUF bytes, left as
-// Udp_RecvReply leaves it; replyLen: its payload length. Link result code;
-// 1 at once (nothing sent) with no registered timer, and 1 when the timer
-// or the socket goes away during the wait.
+// and the retry budget. reply: UDP_REPLY_BUF bytes, left as Udp_RecvReply
+// leaves it; replyLen: its payload length. Link result code; 1 at once
+// (nothing sent) with no registered timer, and 1 when the timer or the
+// socket goes away during the wait.
+// Every answer is taken as its own request's: a request that got no
+// answer (cut short by the abort flag, or timed out) leaves one owed for
+// each frame sent, and the next request that could take it for its
+// own first awaits it, up to one link time-out, sending nothing; a copy of
+// the answer last taken that comes in the first attempt of another request
+// that would accept it sends that request again at once, its retry budget
+// untouched (the same request asked again takes it).
 int Udp_Transact(uint8_t cmd, const void* payload, int len, uint8_t* reply, int* replyLen);
-// Right after a transaction that the abort flag cut short: waits for the
-// reply to its request all the same, up to one link time-out and sending
-// nothing, so that the reply cannot pass for the next request's. The
-// result codes of Udp_Transact (4 when none came).
-int Udp_AwaitReply(uint8_t cmd, uint8_t* reply, int* replyLen);
-
 // A single control byte in Ethernet mode: a payload-less transaction with
 // time-out LinkTimeOutSec and 2 retries; a disconnect notice sets LineLost
 // and gives 1, any other result as it is.

@@ -460,15 +460,11 @@ int SaveEngine::Save_Udp_Abort(int code) {
     Udp_SetParam(UDP_PARAM_TIMEOUT, job_.linkTimeOutSec);
     Udp_SetParam(UDP_PARAM_RETRY, 2);
     // A Cancel that came between transactions has left the abort flag set:
-    // the abort then goes out without waiting for its answer. Otherwise it
-    // is a transaction as any other.
+    // the abort then goes out without waiting for its answer, which the
+    // link takes as the abort's when it comes, not as the session end's.
     uint8_t reply[UDP_REPLY_BUF];
     int replyLen = 0;
     int r = Udp_Transact(UDP_CMD_SAVE_ABORT, nullptr, 0, reply, &replyLen);
-    // An answer that may still come is taken as the abort's own: every save
-    // frame has sequence 0, and the same acknowledgement would otherwise end
-    // the session's end, whose request may have been lost.
-    if (r == LINK_EOT) r = Udp_AwaitReply(UDP_CMD_SAVE_ABORT, reply, &replyLen);
     if (r == LINK_DISCONNECTED) {
       LineLost = 1;
       return result;

@@ -117,6 +117,40 @@ FakeUdpFaults FakeUdpExchange::Faults() const {
   return cfg_.faults;
 }
 
+void FakeUdpExchange::Aim(const FakeUdpAimedFault& f) {
+  std::lock_guard<std::mutex> g(mu_);
+  aimed_.push_back(f);
+}
+
+size_t FakeUdpExchange::AimedLeft() const {
+  std::lock_guard<std::mutex> g(mu_);
+  return aimed_.size();
+}
+
+bool FakeUdpExchange::LoseAimed(uint8_t cmd) {
+  for (auto it = aimed_.begin(); it != aimed_.end(); ++it) {
+    if (it->cmd != cmd || !it->lose) continue;
+    aimed_.erase(it);
+    return true;
+  }
+  return false;
+}
+
+void FakeUdpExchange::DelayAimed(uint8_t cmd, std::vector<Out>& now) {
+  for (auto it = aimed_.begin(); it != aimed_.end(); ++it) {
+    if (it->cmd != cmd || it->lose) continue;
+    const long long t = NowNs();
+    if (!now.empty() && it->copyAfterMs >= 0)
+      pending_.emplace(t + (static_cast<long long>(it->lateMs) + it->copyAfterMs) * 1000000, now.front());
+    if (it->lateMs > 0) {
+      for (Out& o : now) pending_.emplace(t + static_cast<long long>(it->lateMs) * 1000000, std::move(o));
+      now.clear();
+    }
+    aimed_.erase(it);
+    return;
+  }
+}
+
 void FakeUdpExchange::SetPassword(const std::string& pw) {
   std::lock_guard<std::mutex> g(mu_);
   cfg_.password = pw;
@@ -305,6 +339,7 @@ std::vector<FakeUdpExchange::Out> FakeUdpExchange::Handle(const uint8_t* d, size
     r.cmd = p[2];
     r.payload = plain.substr(6);
   }
+  if (r.valid && LoseAimed(r.cmd)) return {};
   ++receivedTotal_;
   if (cfg_.record) received_.push_back(r);
   cv_.notify_all();
@@ -322,7 +357,9 @@ std::vector<FakeUdpExchange::Out> FakeUdpExchange::Handle(const uint8_t* d, size
     frames = Answer(r.seq, r.cmd, r.payload, key);
     last_ = {true, r.seq, r.cmd, r.payload, frames, key};
   }
-  return Emit(frames, r.seq, key);
+  std::vector<Out> out = Emit(frames, r.seq, key);
+  if (!*retry) DelayAimed(r.cmd, out);
+  return out;
 }
 
 // Under mu_. key: the key that the answer is scrambled with.
@@ -434,11 +471,50 @@ std::vector<FakeUdpExchange::Out> FakeUdpExchange::Emit(const std::vector<FakeUd
   return now;
 }
 
+namespace {
+
+// --lose-request CMD, --late-reply CMD:MS, --copy-reply CMD:MS (CMD in
+// hex): false when opt is none of them; else out, or error set.
+bool AimedFromArg(const std::string& opt, const char* value, FakeUdpAimedFault& out, std::string& error) {
+  const bool lose = opt == "--lose-request", late = opt == "--late-reply", copy = opt == "--copy-reply";
+  if (!lose && !late && !copy) return false;
+  if (!value) {
+    error = opt + " needs a value";
+    return true;
+  }
+  char* end = nullptr;
+  errno = 0;
+  long cmd = std::strtol(value, &end, 16);
+  long ms = 0;
+  bool ok = errno == 0 && end != value && cmd >= 0 && cmd <= 255;
+  if (ok && lose) {
+    ok = *end == '\0';
+  } else if (ok) {
+    const char* m = end + 1;
+    ok = *end == ':' && *m != '\0';
+    if (ok) ms = std::strtol(m, &end, 10);
+    ok = ok && errno == 0 && *end == '\0' && ms >= 0 && ms <= 600000;
+  }
+  if (!ok) {
+    error = opt + ": bad value \"" + value + "\"";
+    return true;
+  }
+  out = {};
+  out.cmd = static_cast<uint8_t>(cmd);
+  out.lose = lose;
+  if (late) out.lateMs = static_cast<int>(ms);
+  if (copy) out.copyAfterMs = static_cast<int>(ms);
+  return true;
+}
+
+}  // namespace
+
 std::unique_ptr<FakeUdpExchange> FakeUdp_StartFromArgs(int argc, char** argv, std::string& error) {
   error.clear();
   FakeUdpConfig cfg;
   bool wanted = false;
   int noticeOn = -1;
+  std::vector<FakeUdpAimedFault> aimed;
   auto number = [&](int& i, long max, long& out) {
     if (i + 1 >= argc) {
       error = std::string(argv[i]) + " needs a value";
@@ -458,7 +534,12 @@ std::unique_ptr<FakeUdpExchange> FakeUdp_StartFromArgs(int argc, char** argv, st
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     long v = 0;
-    if (a == "--udp") {
+    FakeUdpAimedFault aim;
+    if (AimedFromArg(a, i + 1 < argc ? argv[i + 1] : nullptr, aim, error)) {
+      if (!error.empty()) return nullptr;
+      aimed.push_back(aim);
+      ++i;
+    } else if (a == "--udp") {
       if (!number(i, 65535, v)) return nullptr;
       cfg.port = static_cast<uint16_t>(v);
       wanted = true;
@@ -502,6 +583,7 @@ std::unique_ptr<FakeUdpExchange> FakeUdp_StartFromArgs(int argc, char** argv, st
   auto fake = std::make_unique<FakeUdpExchange>(cfg);
   if (!fake->Start(&error)) return nullptr;
   if (noticeOn >= 0) fake->NoticeOn(static_cast<uint8_t>(noticeOn));
+  for (const FakeUdpAimedFault& f : aimed) fake->Aim(f);
   return fake;
 }
 

@@ -49,6 +49,15 @@ struct FakeUdpFaults {
   int lostRequests = 0;
 };
 
+// A fault aimed at the next request with one command; each is used up by
+// the first request (not a retry of an earlier one) that it fits.
+struct FakeUdpAimedFault {
+  uint8_t cmd = 0;
+  bool lose = false;     // the request is lost on its way in: not recorded, not answered
+  int lateMs = 0;        // its answer goes out this late; a retry of it is answered at once
+  int copyAfterMs = -1;  // the first frame of its answer comes again this long after it
+};
+
 struct FakeUdpConfig {
   uint16_t port = 0;  // 0: any free port (see Port())
   std::string password = "0000";
@@ -86,6 +95,9 @@ class FakeUdpExchange {
 
   void SetFaults(const FakeUdpFaults& f);
   FakeUdpFaults Faults() const;  // counts left
+  // Queued after those aimed before; AimedLeft counts those not used up.
+  void Aim(const FakeUdpAimedFault& f);
+  size_t AimedLeft() const;
   void SetPassword(const std::string& pw);
   void SetNoticeOnWrongPassword(bool on);
   // Standing reply to a command (empty: no answer). Defaults: 0x21, 0x22,
@@ -149,6 +161,9 @@ class FakeUdpExchange {
   std::string Build(int seq, uint8_t cmd, const std::string& payload) const;
   void Scramble(std::string& f, uint32_t key) const;
   void SendNow(const Out& o);
+  // Under mu_: the aimed faults, at a request's arrival and at its answer.
+  bool LoseAimed(uint8_t cmd);
+  void DelayAimed(uint8_t cmd, std::vector<Out>& now);
   void Wake();
 
   FakeUdpConfig cfg_;
@@ -177,6 +192,7 @@ class FakeUdpExchange {
   std::vector<FakeUdpReceived> received_;
   size_t receivedTotal_ = 0;
   std::multimap<long long, Out> pending_;  // by due time, steady ns
+  std::deque<FakeUdpAimedFault> aimed_;
   std::mt19937 rng_;
   // Held while the hook runs, so that whoever replaces it may go away.
   std::mutex hookMu_;
@@ -187,7 +203,8 @@ class FakeUdpExchange {
 // serial side): --udp PORT, --password PW, --wrong-password-notice,
 // --no-login, --drop K, --garbage K, --overlong K, --wrong-seq K,
 // --wrong-length K, --other-address K, --delay MS, --lose-requests K,
-// --notice-on CMD (hex).
+// --notice-on CMD (hex), and the aimed faults, each queued:
+// --lose-request CMD, --late-reply CMD:MS, --copy-reply CMD:MS (CMD hex).
 // Returns null with error empty when --udp is absent, null with error set
 // when an option is wrong or the port cannot be bound.
 std::unique_ptr<FakeUdpExchange> FakeUdp_StartFromArgs(int argc, char** argv, std::string& error);

@@ -26,12 +26,16 @@ TEST(UdpFakeArgs, OptionsAreCheckedAndOthersLeftAlone) {
                                                        {"--udp", "0", "--drop", "x"},
                                                        {"--udp", "0", "--delay", "-1"},
                                                        {"--udp", "0", "--notice-on", "zz"},
+                                                       {"--udp", "0", "--lose-request", "8F:1"},
+                                                       {"--udp", "0", "--late-reply", "42"},
+                                                       {"--udp", "0", "--copy-reply", "21:x"},
+                                                       {"--udp", "0", "--late-reply", "100:5"},
                                                        {"--udp", "0", "--password"}}) {
     EXPECT_EQ(FromArgs(bad, err), nullptr) << bad.back();
     EXPECT_FALSE(err.empty()) << bad.back();
   }
   auto f = FromArgs({"--udp", "0", "--password", "secret", "--drop", "2", "--wrong-seq", "1", "--delay", "5",
-                     "--serial", "x"},
+                     "--serial", "x", "--lose-request", "8F", "--late-reply", "42:4200", "--copy-reply", "21:200"},
                     err);
   ASSERT_NE(f, nullptr) << err;
   EXPECT_NE(f->Port(), 0);
@@ -39,6 +43,7 @@ TEST(UdpFakeArgs, OptionsAreCheckedAndOthersLeftAlone) {
   EXPECT_EQ(left.drop, 2);
   EXPECT_EQ(left.wrongSeq, 1);
   EXPECT_EQ(left.delayMs, 5);
+  EXPECT_EQ(f->AimedLeft(), 3u);
   // The port is taken now: a second fake on it fails with a reason.
   auto g = FromArgs({"--udp", std::to_string(f->Port())}, err);
   EXPECT_EQ(g, nullptr);

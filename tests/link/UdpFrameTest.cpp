@@ -133,9 +133,11 @@ TEST(UdpCheckReply, SlashRepliesFoldOnTheirSecondPayloadByte) {
   EXPECT_EQ(Udp_CheckReply(0x22, stale, 0, 0), LINK_UNEXPECTED);
 }
 
-TEST(UdpCheckReply, SequenceComparedOnLow14BitsWhileInUse) {
+TEST(UdpCheckReply, SequenceComparedOnLow14Bits) {
   const uint8_t ack[] = {0xF0, 0};
-  EXPECT_EQ(Udp_CheckReply(0x22, ack, 0, 1234), LINK_OK);  // not in use
+  // Not in use: the answer carries 0 as its request did.
+  EXPECT_EQ(Udp_CheckReply(0x22, ack, 0, 0), LINK_OK);
+  EXPECT_EQ(Udp_CheckReply(0x22, ack, 0, 1234), LINK_UNEXPECTED);
   Udp_SetParam(UDP_PARAM_SEQUENCE, 5);
   EXPECT_EQ(Udp_CheckReply(0x22, ack, 0, 5), LINK_OK);
   EXPECT_EQ(Udp_CheckReply(0x22, ack, 0, 0xC005), LINK_OK);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "link/Comm_Unit.h"
+#include "link/ConnRealLinks.h"
 #include "shell/Global_Unit.h"
 #include "tests/link/UdpTestSupport.h"
 
@@ -63,6 +64,29 @@ TEST_F(UdpLogin, WrongPasswordIsSilentOrANotice) {
   EXPECT_FALSE(fake.LoggedIn());
   // The right password still gets in afterwards.
   EXPECT_EQ(LogIn("PW12"), LINK_OK);
+}
+
+// A seed that comes late, after its request was sent again, is that
+// request's own: the next log-in after a wrong password, whose first
+// request is lost, asks again and logs in with a seed of its own.
+TEST_F(UdpLogin, ALateSeedIsNotTheNextLogInsOwn) {
+  UdpRealLink udp;
+  {
+    Ticker tick(timer, 2);
+    // Later than the whole failed log-in, whose waits take 100 ms each at
+    // least.
+    fake.Aim({.cmd = UDP_CMD_LOGIN_REQUEST, .lateMs = 900});
+    EXPECT_EQ(Conn_UdpLogin(udp, "WRONG", 1), LINK_IO_ERROR);
+    EXPECT_EQ(fake.CountOf(UDP_CMD_LOGIN_REQUEST), 2);
+    EXPECT_EQ(fake.CountOf(UDP_CMD_LOGOFF), 1);
+    fake.Aim({.cmd = UDP_CMD_LOGIN_REQUEST, .lose = true});
+    // Waits of 800 ms: the late seed comes within the first.
+    EXPECT_EQ(Conn_UdpLogin(udp, "PW12", 40), LINK_OK);
+  }
+  EXPECT_TRUE(fake.LoggedIn());
+  EXPECT_EQ(UdpLinkState.key, fake.Key());
+  EXPECT_EQ(fake.AimedLeft(), 0u);
+  EXPECT_EQ(fake.CountOf(UDP_CMD_LOGIN_REQUEST), 3);
 }
 
 TEST_F(UdpLogin, LostSeedIsResentUnchanged) {
@@ -145,11 +169,17 @@ TEST_F(UdpTransact, WrongSequenceThroughoutEndsInTimeOut) {
   EXPECT_EQ(Transact(0x42), LINK_TIMEOUT);
   EXPECT_EQ(UdpLinkState.sequence, 101);  // advanced after a failure too
   for (const auto& r : Of(fake.Received(), 0x42)) EXPECT_EQ(r.seq, 100);
-  // With the sequence not in use the reply is matched by command alone.
+  // Without a sequence the request carries 0, and so does its answer: a
+  // late answer to a numbered request is not the session end's.
+  fake.ClearReceived();
   fake.SetFaults({.wrongSeq = 1});
   Udp_SetParam(UDP_PARAM_SEQUENCE, 0);
-  Params(0, 0);
+  Params(0, 1);
   EXPECT_EQ(Transact(0x8F), LINK_OK);
+  EXPECT_EQ(fake.CountOf(0x8F), 2);
+  const uint8_t ack[] = {UDP_CMD_ACK, 0};
+  EXPECT_EQ(Udp_CheckReply(0x8F, ack, 0, 41), LINK_UNEXPECTED);
+  EXPECT_EQ(Udp_CheckReply(0x8F, ack, 0, 0x4000), LINK_OK);
 }
 
 TEST_F(UdpTransact, SequenceWrapsFrom16383To1) {
@@ -222,35 +252,120 @@ TEST_F(UdpTransact, DisconnectNoticeWhileWaitingGives101) {
   EXPECT_EQ(Udp_Flush(), LINK_OK);
 }
 
-TEST_F(UdpTransact, AbortedFrameStillGoesOutAndItsAnswerCanBeAwaited) {
-  Udp_SetParam(UDP_PARAM_SEQUENCE, 9);
-  Udp_SetParam(UDP_PARAM_ABORT, 1);
-  Params(0, 2);
-  EXPECT_EQ(Transact(0x33), LINK_EOT);
-  EXPECT_EQ(UdpLinkState.abortFlag, 0);
-  EXPECT_EQ(UdpLinkState.sequence, 10);
-  ASSERT_TRUE(fake.WaitReceived(1, 1000));
-  EXPECT_EQ(fake.CountOf(0x33), 1);
-  EXPECT_EQ(timer.TimeOutRemaining(), 0);  // disarmed
+// Moves the link's time only once the fake has used up every aimed fault,
+// and then only after a grace that a late answer on loopback never needs:
+// until then no wait can run out before the answers it is to see. After
+// the deadline it moves anyway, so that a fault ends in a failure, not a
+// hang.
+struct TickAfterFaults {
+  static inline FakeUdpExchange* fake = nullptr;
+  static inline UserTimer* timer = nullptr;
+  static inline Clock::time_point since{};
+  static inline Clock::time_point deadline{};
+  static void Pump() {
+    if (fake->AimedLeft() > 0 && Clock::now() < deadline) {
+      since = Clock::time_point{};
+      return;
+    }
+    if (since == Clock::time_point{}) since = Clock::now();
+    if (Clock::now() - since < std::chrono::milliseconds(500)) return;
+    for (int i = 0; i < 10; ++i) timer->OnTick();
+  }
+};
 
-  // Its answer, numbered 9, can still be awaited, with nothing sent again.
+// Every answer is its own request's: one that the abort flag cut short, or
+// a copy of the one last taken, never ends the wait of the next request,
+// whose first frame is lost here; that request goes out again and its own
+// answer ends the wait.
+TEST_F(UdpTransact, ALateOrRepeatedAnswerIsNeverTheNextRequests) {
+  struct Case {
+    const char* name;
+    uint8_t first;            // its answer comes late or twice
+    FakeUdpAimedFault fault;  // on the first
+    bool cancel;              // the abort flag cuts the first short
+    uint16_t seq;             // of the first; the next goes without one
+    uint8_t next;
+  };
+  const Case cases[] = {
+      {"abort cut short, answered late", 0x33, {.cmd = 0x33, .lateMs = 60}, true, 0, 0x8F},
+      {"begin load cut short, answered late", 0x22, {.cmd = 0x22, .lateMs = 60}, true, 0, 0x8F},
+      {"save request answered twice", 0x21, {.cmd = 0x21, .copyAfterMs = 60}, false, 0, 0x8F},
+      {"load session opening answered twice", 0x83, {.cmd = 0x83, .copyAfterMs = 60}, false, 0, 0x80},
+      // Later than the first wait: the retry's answer ends it.
+      {"numbered end of load answered late", 0x42, {.cmd = 0x42, .lateMs = 900}, false, 41, 0x8F},
+  };
+  TickAfterFaults::fake = &fake;
+  TickAfterFaults::timer = &timer;
+  Udp_SetMessagePump(&TickAfterFaults::Pump);
+  for (const Case& c : cases) {
+    TickAfterFaults::deadline = Clock::now() + std::chrono::seconds(10);
+    fake.ClearReceived();
+    fake.Aim(c.fault);
+    Udp_SetParam(UDP_PARAM_SEQUENCE, c.seq);
+    Udp_SetParam(UDP_PARAM_ABORT, c.cancel ? 1 : 0);
+    Params(1, 2);
+    EXPECT_EQ(Transact(c.first), c.cancel ? LINK_EOT : LINK_OK) << c.name;
+    EXPECT_EQ(UdpLinkState.abortFlag, 0) << c.name;
+    Udp_SetParam(UDP_PARAM_SEQUENCE, 0);
+    fake.Aim({.cmd = c.next, .lose = true});
+    Params(1, 2);
+    ASSERT_EQ(Transact(c.next), LINK_OK) << c.name;
+    EXPECT_EQ(fake.AimedLeft(), 0u) << c.name;
+    // The lost frame is not recorded: one more frame went out after it.
+    auto next = Of(fake.Received(), c.next);
+    ASSERT_EQ(next.size(), 1u) << c.name;
+    EXPECT_EQ(next.back().raw, Xored(Frame(0, c.next, ""), fake.Key())) << c.name;
+    // Answered in the end by its own answer, as the exchange sends it.
+    EXPECT_EQ(reply[0], c.next == 0x80 ? 0x80 : UDP_CMD_ACK) << c.name;
+    // A copy sends the request again at once; only a time-out spends the
+    // retry budget.
+    EXPECT_EQ(UdpLinkState.retryCount, c.fault.copyAfterMs >= 0 ? 2 : 1) << c.name;
+  }
+  Udp_SetMessagePump(nullptr);
+
+  // An answer the same to the byte as the one before, to another request,
+  // may be its copy: the request is asked for once more. The same request
+  // asked again takes it, copy or not: the exchange has had it either way.
+  fake.ClearReceived();
   Params(1, 2);
-  EXPECT_EQ(Udp_AwaitReply(0x33, reply, &replyLen), LINK_OK);
-  EXPECT_EQ(reply[0], UDP_CMD_ACK);
-  EXPECT_EQ(UdpLinkState.sequence, 10);
+  ASSERT_EQ(Transact(0x33), LINK_OK);
+  ASSERT_EQ(Transact(0x8F), LINK_OK);
+  EXPECT_EQ(fake.CountOf(0x8F), 2);
+  ASSERT_EQ(Transact(0x8F), LINK_OK);
+  EXPECT_EQ(fake.CountOf(0x8F), 3);
+  EXPECT_EQ(UdpLinkState.retryCount, 2);
+}
 
-  // One time-out at most, without a retry, when no answer comes.
-  fake.SetFaults({.drop = 1});
+// An owed answer is awaited one link time-out at most, with nothing sent,
+// and only by a request that could take it for its own.
+TEST_F(UdpTransact, AnOwedAnswerIsAwaitedOneTimeOutAtMost) {
+  // Without ticks a wait never runs out: a request that waited would hang.
+  auto atOnce = [this](uint8_t cmd) {
+    Params(1, 0);
+    auto done = std::async(std::launch::async, [this, cmd] { return Transact(cmd); });
+    if (done.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
+      Udp_SetParam(UDP_PARAM_ABORT, 1);
+      done.wait();
+      return -1;
+    }
+    return done.get();
+  };
+  fake.Aim({.cmd = 0x22, .lose = true});
   Udp_SetParam(UDP_PARAM_ABORT, 1);
-  EXPECT_EQ(Transact(0x33), LINK_EOT);
+  Params(1, 2);
+  EXPECT_EQ(Transact(0x22), LINK_EOT);
+  EXPECT_EQ(atOnce(0x41), LINK_OK);  // its answer cannot be the begin-load's
   {
     Ticker tick(timer, 2);
-    EXPECT_EQ(Udp_AwaitReply(0x33, reply, &replyLen), LINK_TIMEOUT);
+    Params(1, 0);
+    EXPECT_EQ(Transact(0x8F), LINK_OK);
     EXPECT_GE(tick.Ticks(), 10);
   }
-  EXPECT_EQ(UdpLinkState.retryCount, 2);
-  EXPECT_EQ(fake.CountOf(0x33), 2);
+  EXPECT_EQ(fake.CountOf(0x22), 0);
+  EXPECT_EQ(fake.CountOf(0x8F), 1);
   EXPECT_EQ(timer.TimeOutRemaining(), 0);
+  // Written off once waited for.
+  EXPECT_EQ(atOnce(0x8F), LINK_OK);
 }
 
 TEST_F(UdpTransact, TimeOutMovesOnlyWithTicksAndCancelEndsTheWait) {

@@ -329,3 +329,22 @@ TEST_F(LanTel, LostLineDuringTheSessionAndAtItsEnd) {
   EXPECT_EQ(fake.CountOf(0x8F), 0);  // no end code on a lost line
   EXPECT_TRUE(sink.WaitPosted(TEL_MSG_END_LINE_LOST));
 }
+
+// A repeated answer to an earlier request that could pass for the start's
+// (the exchange's 0x80 to a session's opening) is that request's own: the
+// start, whose first frame is lost, goes out again and the exchange's own
+// answer starts the telephone.
+TEST_F(LanTel, ARepeatedAnswerIsNotTheStartsAndTheLostStartGoesAgain) {
+  Udp_SetParam(UDP_PARAM_SEQUENCE, 0);  // as in service: numbers only in a load
+  fake.Aim({.cmd = 0x83, .copyAfterMs = 100});
+  Params(1, 2);
+  ASSERT_EQ(Transact(0x83), LINK_OK);
+  LinkTimeOutSec = 20;  // a second a wait: the copy comes within the first
+  fake.Aim({.cmd = 0x80, .lose = true});
+  Tel_StartEthernet(s, *telTimer);
+  EXPECT_FALSE(s.TelStartFailed);
+  EXPECT_EQ(fake.AimedLeft(), 0u);
+  EXPECT_EQ(fake.CountOf(0x80), 1);  // the repeat of the lost start
+  End();
+  EXPECT_EQ(fake.CountOf(0x8F), 1);
+}

@@ -421,6 +421,56 @@ TEST_F(LoadUdp, NothingToLoadOpensNoSession) {
   EXPECT_TRUE(Sent().empty());
 }
 
+// An answer that comes late, to a request that was retried or cut short by
+// a Cancel, is its own request's: it never ends the wait for the session's
+// end, whose first request is lost here; the end goes out again until it is
+// answered, and the exchange takes the next log-in.
+TEST_F(LoadUdp, ALateAnswerNeverEndsTheSessionEnd) {
+  struct Case {
+    const char* name;
+    FakeUdpAimedFault fault;
+    bool cancel;  // as soon as the request of the fault is in
+    int result;
+    Frames want;  // the lost end not among them
+  };
+  const Case cases[] = {
+      // Held past the first wait of 100 ms: the retry is answered at once.
+      {"end of load answered late",
+       {.cmd = 0x42, .lateMs = 500},
+       false,
+       0,
+       {{0x83, ""}, {0x22, ""}, {0x41, "1:A000105"}, {0x42, ""}, {0x42, ""}, {0x8F, ""}}},
+      {"begin load answered late, Cancel meanwhile",
+       {.cmd = 0x22, .lateMs = 250},
+       true,
+       300,
+       {{0x83, ""}, {0x22, ""}, {0x8F, ""}}},
+  };
+  // One second for the session's end, which the late answer reaches. Any
+  // answer comes after more than one 100 ms receive, so a Cancel is seen
+  // before it.
+  LinkTimeOutSec = 20;
+  for (const Case& c : cases) {
+    fake.ClearReceived();
+    LoadCancel = 0;
+    fake.Aim(c.fault);
+    fake.Aim({.cmd = 0x8F, .lose = true});
+    if (c.cancel)
+      fake.SetRequestHook([&c](const FakeUdpReceived& r, bool) {
+        if (r.cmd != c.fault.cmd) return;
+        LoadCancel = 1;  // the Cancel button
+        Udp_SetParam(UDP_PARAM_ABORT, 1);
+      });
+    LoadParams p = MakeParams(5, "CMD.DAT", FileOf({"/S/", "0001=5;"}), true);
+    p.linkTimeOutSec = c.cancel ? 20 : 2;
+    EXPECT_EQ(RunLoad(p), c.result) << c.name;
+    fake.SetRequestHook(nullptr);
+    EXPECT_EQ(fake.AimedLeft(), 0u) << c.name;
+    EXPECT_EQ(Sent(), c.want) << c.name;
+    EXPECT_EQ(LogIn("PW12"), LINK_OK) << c.name;
+  }
+}
+
 TEST_F(LoadUdp, BeginRefusedEndsTheSession) {
   for (FakeUdpFrame refusal : {FakeUdpFrame{-1, 0xF1, ""}, FakeUdpFrame{-1, 0x2F, "/1"}}) {
     fake.ClearReceived();

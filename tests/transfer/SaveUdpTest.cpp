@@ -215,7 +215,9 @@ TEST_F(SaveUdp, ABlockThatNeverComesIsAskedForRetryCountTimesThenTheItemFails) {
   ASSERT_EQ(Save({{"SdSystem.DAT", '1'}, {"SdPersonal.DAT", '2'}}), SAVE_LINK_ERROR);
   EXPECT_EQ(ReRequests(2), kRetries);
   EXPECT_EQ(fake.CountOf(UDP_CMD_SAVE_ABORT), 1);
-  EXPECT_EQ(fake.CountOf(UDP_CMD_END_SESSION), 1);
+  // The end's answer is the abort's to the byte, as a copy of that one would
+  // be: the end is asked for once more, and its second answer taken.
+  EXPECT_EQ(fake.CountOf(UDP_CMD_END_SESSION), 2);
   EXPECT_EQ(store->Asked(), std::vector<char>{'1'});  // the items after it are not saved
   EXPECT_EQ(dir.Read("SdSystem.DAT"), "kept\r\n");
   ExpectOnly({"SdSystem.DAT"});
@@ -278,10 +280,11 @@ TEST_F(SaveUdp, RefusalsEndTheSaveWithALinkError) {
   FakeSaveFaults f;
   f.refuse = true;
   store->SetFaults(f);
-  // A refused request is aborted: 0x33, then 0x8F.
+  // A refused request is aborted: 0x33, then 0x8F, asked for twice since
+  // its answer is the abort's to the byte.
   EXPECT_EQ(Save({{"SdSystem.DAT", '1'}}), SAVE_LINK_ERROR);
   EXPECT_EQ(fake.CountOf(UDP_CMD_SAVE_ABORT), 1);
-  EXPECT_EQ(fake.CountOf(UDP_CMD_END_SESSION), 1);
+  EXPECT_EQ(fake.CountOf(UDP_CMD_END_SESSION), 2);
   // The standing literal 0xF1 is a refusal too, never "go on".
   store->SetFaults({});
   fake.ClearReceived();
@@ -463,6 +466,46 @@ TEST_F(SaveUdp, AfterACancelTheSessionEndIsRepeatedUntilAnswered) {
   EXPECT_EQ(fake.CountOf(UDP_CMD_END_SESSION), 1);  // the repeat
   EXPECT_EQ(fake.Faults().lostRequests, 0);
   EXPECT_EQ(LogIn("PW12"), LINK_OK);
+}
+
+// An acknowledgement that comes twice, or late after a Cancel, is its own
+// request's: it never ends the wait for the session's end, whose first
+// request is lost here; the end goes out again until it is answered.
+TEST_F(SaveUdp, ALateOrRepeatedAcknowledgementNeverEndsTheSessionEnd) {
+  struct Case {
+    const char* name;
+    FakeUdpAimedFault fault;  // on the save request
+    bool cancel;              // as soon as the save request is in
+  };
+  const Case cases[] = {
+      {"acknowledged twice", {.cmd = UDP_CMD_SAVE_REQUEST, .copyAfterMs = 50}, false},
+      {"answered late, Cancel meanwhile", {.cmd = UDP_CMD_SAVE_REQUEST, .lateMs = 250}, true},
+  };
+  store->SetLines('1', Lines("S", 3));
+  // Link time-outs of 800 ms: the copy and the late answer come within one,
+  // and after more than one 100 ms receive, so a Cancel is seen before.
+  LinkTimeOutSec = 20;
+  for (const Case& c : cases) {
+    fake.ClearReceived();
+    dir.Write("SdSystem.DAT", "old\r\n");
+    fake.Aim(c.fault);
+    fake.Aim({.cmd = UDP_CMD_END_SESSION, .lose = true});
+    SaveJob job = Job({{"SdSystem.DAT", '1'}});
+    job.linkTimeOutSec = 20;
+    SaveEngine e(job);
+    if (c.cancel)
+      fake.SetRequestHook([&e](const FakeUdpReceived& r, bool) {
+        if (r.cmd == UDP_CMD_SAVE_REQUEST) e.Cancel();
+      });
+    EXPECT_EQ(e.Run(), SAVE_OK) << c.name;
+    fake.SetRequestHook(nullptr);
+    EXPECT_EQ(fake.AimedLeft(), 0u) << c.name;
+    EXPECT_EQ(fake.CountOf(UDP_CMD_END_SESSION), 1) << c.name << ": the repeat of the lost one";
+    EXPECT_EQ(fake.CountOf(UDP_CMD_SAVE_ABORT), c.cancel ? 1 : 0) << c.name;
+    EXPECT_EQ(dir.Read("SdSystem.DAT"), c.cancel ? "old\r\n" : Head() + Joined(Lines("S", 3))) << c.name;
+    // The exchange left the session: it takes the next log-in.
+    EXPECT_EQ(LogIn("PW12"), LINK_OK) << c.name;
+  }
 }
 
 // The work file's records and the bookkeeping of the countdowns, step by
