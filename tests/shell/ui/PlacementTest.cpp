@@ -5,7 +5,11 @@
 // transient dialogs itself and sets ORVO_UNDER_WM.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
@@ -173,16 +177,31 @@ TEST_F(Placement, ABoxTheDealerMovesStaysWhereHePutsIt) {
 }
 
 // The notice of a long check shows its text before the work starts, which
-// lets no event through until it ends.
+// lets no event through until it ends. What the screen shows is drawn by the
+// window system (a compositing window manager puts the painted window on the
+// screen a moment later, in its own time), so the screen is watched a while
+// with the program as busy as the work keeps it: no event is let through.
 TEST_F(Placement, TheCheckNoticeIsOnTheScreenBeforeTheCheckStarts) {
   TDlg_Message notice(main);
   notice.ShowNow();
-  const QImage shot = QGuiApplication::primaryScreen()->grabWindow(notice.winId()).toImage();
-  const QRect text = notice.Msg_Lbl->geometry() & shot.rect();
-  int ink = 0;
-  for (int y = text.top(); y <= text.bottom(); ++y)
-    for (int x = text.left(); x <= text.right(); ++x) ink += qGray(shot.pixel(x, y)) < 96 ? 1 : 0;
-  EXPECT_GT(ink, 100) << "a blank notice, " << shot.width() << "x" << shot.height() << " grabbed";
+  QSize grabbed;
+  auto inkOnScreen = [&] {
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(notice.winId()).toImage();
+    grabbed = shot.size();
+    const QRect text = notice.Msg_Lbl->geometry() & shot.rect();
+    int ink = 0;
+    for (int y = text.top(); y <= text.bottom(); ++y)
+      for (int x = text.left(); x <= text.right(); ++x) ink += qGray(shot.pixel(x, y)) < 96 ? 1 : 0;
+    return ink;
+  };
+  QElapsedTimer busy;
+  busy.start();
+  int ink = inkOnScreen();
+  while (ink <= 100 && busy.elapsed() < 10000) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ink = inkOnScreen();
+  }
+  EXPECT_GT(ink, 100) << "a blank notice, " << grabbed.width() << "x" << grabbed.height() << " grabbed";
 }
 
 }  // namespace
