@@ -219,7 +219,7 @@ TEST(FileSys, DeleteMatchingLeavesLinksFoldersAndOthers) {
   std::string ro = d.Write("ICX2.TMP", "");
   ::chmod(ro.c_str(), 0444);
   std::string live;
-  const int liveFd = fsys::CreateTempFile(d.path(), "ICX", live);
+  const int liveFd = fsys::CreateTempFile(d.path(), "DBS", live);
   ASSERT_GE(liveFd, 0);
   d.Write("Icx.txt", "");
   d.Write("IcxDir.tmp/inner", "");
@@ -230,9 +230,10 @@ TEST(FileSys, DeleteMatchingLeavesLinksFoldersAndOthers) {
   fsys::DeleteMatching(d.path() + "Icx*.tmp");
   EXPECT_FALSE(d.Exists("Icx1.tmp"));
   EXPECT_FALSE(d.Exists("ICX2.TMP"));
+  fsys::DeleteMatching(d.path() + "Dbs*.tmp");
   EXPECT_TRUE(fsys::FileExists(live)) << "in use by its writer";
   ::close(liveFd);
-  fsys::DeleteMatching(d.path() + "Icx*.tmp");
+  fsys::DeleteMatching(d.path() + "Dbs*.tmp");
   EXPECT_FALSE(fsys::FileExists(live));
   EXPECT_TRUE(d.Exists("Icx.txt"));
   EXPECT_TRUE(d.Exists("IcxDir.tmp/inner"));
