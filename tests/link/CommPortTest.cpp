@@ -271,9 +271,8 @@ TEST(CommPurge, WhatWasWrittenStillGoesOut) {
 }
 
 // A purge first lets what was written go out (a socket stands in for the
-// line: it tells what its far end has not yet taken), and on a line that
-// does not move it waits no longer than a write may take, then drops the
-// rest with the input.
+// line: it tells what its far end has not yet taken), but on a line that
+// does not move it waits no longer than a write may take (1 s).
 TEST(CommPurge, WhatWasWrittenDrainsButAStalledLineIsNotWaitedFor) {
   int sv[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
@@ -290,13 +289,10 @@ TEST(CommPurge, WhatWasWrittenDrainsButAStalledLineIsNotWaitedFor) {
   EXPECT_EQ(::ioctl(sv[0], TIOCOUTQ, &queued), 0);
   EXPECT_EQ(queued, 0) << "the purge came before what was written went out";
   farEnd.join();
-
   ASSERT_EQ(Comm_SendByte(EOT), LINK_OK);  // nobody takes it
   const auto start = std::chrono::steady_clock::now();
   Comm_Purge();
-  const auto took = std::chrono::steady_clock::now() - start;
-  // The write time-out (1 s), with room for a busy machine.
-  EXPECT_LT(took, std::chrono::seconds(6));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
   Comm_Close();
   ::close(sv[1]);
 }

@@ -276,11 +276,9 @@ int FailedWriteBack(int) {
 // sends a file shorter than it should be; the session is still ended.
 TEST_F(LoadUdp, ARetryFileThatDoesNotReachTheDiskEndsTheLoadBeforePassTwo) {
   script->RefuseCode(":A000105", "E00001", 1);
-  struct Restore {
-    ~Restore() { fsys::SetFileCalls({}); }
-  } restore;
   fsys::SetFileCalls({.sync = FailedWriteBack});
   EXPECT_EQ(RunLoad(MakeParams(3, "PrgSetAll.DAT", FileOf({"/S/", "0001=5;", "0002=6;"}), true)), 100);
+  fsys::SetFileCalls({});
   EXPECT_EQ(script->Pieces(), (std::vector<std::string>{"0:A000105", "0:A000206"})) << "pass 1 only";
   EXPECT_FALSE(dir.Exists("LOADERR.TMP"));
   ExpectSessionEnded();

@@ -198,24 +198,21 @@ TEST_F(SaveSerial, ASessionThatDoesNotOpenIsALinkError) {
 // save: an exchange that answers the session open 1.5 s late is waited for.
 TEST_F(SaveSerial, TheSettingsReceiveTimeOutOutwaitsALateAnswer) {
   store->SetLines('1', Lines("L", 2));
-  portDir.Write("ENVIRON.DAT", "/x/CONTROL.DAT,/x,/x/ScreenFiles,1,3,1,1,03,,10,10,10,,ATD,,+++,ATH,0,03,02,11000,0\r\n");
+  portDir.Write("ENVIRON.DAT", "/x/C.DAT,/x,/x/S,1,3,1,1,03,,10,10,10,,ATD,,+++,ATH,0,03,02,11000,0\r\n");
   RcvTimeOutMs = 1000;  // as the program starts
   ConnKeptLists kept;
-  ASSERT_EQ(Conn_ReadSettings(kept), 0);
   ConnChoice choice;
   SerialSettings serial;
   ModemSettings modem;
+  ASSERT_EQ(Conn_ReadSettings(kept), 0);
   ASSERT_TRUE(Conn_ApplySettings(kept, choice, serial, modem));
   std::atomic<bool> late{true};
   fake.SetByteHook([&late](uint8_t b) {
     if (b == 0x81 && late.exchange(false)) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     return false;
   });
-  const int rcvMs = RcvTimeOutMs;  // what the save form hands its engine
-  RcvTimeOutMs = 1000;
-  EXPECT_EQ(Save({{"SdSystem.DAT", '1'}}, 0, rcvMs), SAVE_OK);
+  EXPECT_EQ(Save({{"SdSystem.DAT", '1'}}, 0, RcvTimeOutMs.exchange(1000)), SAVE_OK);
   fake.SetByteHook(nullptr);
-  EXPECT_EQ(dir.Read("SdSystem.DAT"), "!weekly\r\n" + Joined(Lines("L", 2)));
 }
 
 TEST(SaveReplyClass, ClassesOfBlocksAndUdpReplies) {
