@@ -36,6 +36,8 @@ using Clock = std::chrono::steady_clock;
 // The transmit queue the protocol was laid out for.
 constexpr int kTxQueue = 2048;
 constexpr int kSetupTimeOutMs = 1000;
+// How often a purge looks at what is left to send.
+constexpr int kDrainPollMs = 20;
 
 struct Port {
   std::mutex mu;
@@ -390,11 +392,29 @@ void Comm_SetRcvTimeOut(int ms) {
 void Comm_Purge() {
   PortUse u;
   if (!u) return;
-  // Only what came in is discarded. A write here returns once the bytes are
-  // queued, not sent, so a transmit clear would drop what the program just
-  // wrote to the exchange: the EOT that returns it to idle, the session end
-  // before the next session opens.
-  ::tcflush(u.fd, TCIFLUSH);
+  // What was just written (the EOT that returns the exchange to idle, the
+  // session end before the next session opens) goes out first, as a write
+  // that returns once its bytes are sent would have it: for as long as a
+  // write may take, never longer, since a line held back by flow control
+  // never drains. What is still queued then is dropped with the input, so
+  // that a stale frame does not go out whenever the line frees. A queue
+  // that reads empty holds nothing to drop: a pseudo-terminal has no queue
+  // of its own, and flushing its output would take back bytes it has
+  // already handed to the far end.
+  bool stalled = false;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(u.writeTimeOutMs);
+  for (;;) {
+    int queued = 0;
+    if (::ioctl(u.fd, TIOCOUTQ, &queued) != 0 || queued <= 0) break;
+    if (Clock::now() >= deadline) {
+      stalled = true;
+      break;
+    }
+    int lineMs = queued * 10 * 1000 / std::max(u.baud, 1) + 1;
+    pollfd f{u.closeFd, POLLIN, 0};
+    if (::poll(&f, 1, std::min({lineMs, kDrainPollMs, MsUntil(deadline)})) > 0) break;  // closing
+  }
+  ::tcflush(u.fd, stalled ? TCIOFLUSH : TCIFLUSH);
   DropBuffered();
 }
 

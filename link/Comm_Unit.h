@@ -47,7 +47,9 @@ CommTiming Comm_GetTiming();
 int Comm_Open();
 int Comm_Setup(int bitsPerSecond);
 void Comm_SetRcvTimeOut(int ms);
-// Discards what was received and not yet read; what was written still goes out.
+// Lets what was written go out, for as long as a write may take at most,
+// then discards what is still queued to send and what was received and
+// not yet read. Never blocks on a stalled line.
 void Comm_Purge();
 int Comm_Close();
 bool Comm_IsOpen();

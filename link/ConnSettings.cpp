@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "link/Comm_Unit.h"
 #include "link/EnvNew_Unit.h"
 #include "link/SettingsText.h"
 #include "shell/CommonStr_Unit.h"
@@ -67,8 +68,11 @@ bool Conn_ApplySettings(const ConnKeptLists& kept, ConnChoice& c, SerialSettings
   modem.dialCmd[1] = Common_SwapCommaPipe(Field(env, ENV_DIAL_CMD2), true);
   modem.hangUpCmd[0] = Common_SwapCommaPipe(Field(env, ENV_HANGUP_CMD1), true);
   modem.hangUpCmd[1] = Common_SwapCommaPipe(Field(env, ENV_HANGUP_CMD2), true);
-  if (!SecondsToMs(Field(env, ENV_RCV_TIMEOUT), serial.rcvTimeOutMs) ||
-      !SecondsToMs(Field(env, ENV_INIT_TIMEOUT), modem.initTimeOutMs) ||
+  if (!SecondsToMs(Field(env, ENV_RCV_TIMEOUT), serial.rcvTimeOutMs)) return false;
+  // The serial unit's receive time-out, which the save, the load and the
+  // telephone give the port before they use it.
+  RcvTimeOutMs = serial.rcvTimeOutMs;
+  if (!SecondsToMs(Field(env, ENV_INIT_TIMEOUT), modem.initTimeOutMs) ||
       !SecondsToMs(Field(env, ENV_DIAL_TIMEOUT), modem.dialTimeOutMs) ||
       !SecondsToMs(Field(env, ENV_HANGUP_TIMEOUT), modem.hangUpTimeOutMs))
     return false;

@@ -63,7 +63,8 @@ struct ConnChoice {
   std::string address;
 };
 
-// Applies the kept lists to choice and to the serial and modem settings.
+// Applies the kept lists to choice and to the serial and modem settings;
+// the receive time-out also becomes the serial unit's RcvTimeOutMs.
 // A receive or modem time-out that is not a usable number, or a speed that
 // is not a number, ends the applying there: false, with what was applied
 // so far kept and the rest of choice as it was.

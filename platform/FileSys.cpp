@@ -44,6 +44,15 @@ bool IsHexName(std::string_view name, std::string_view prefix, size_t digits, st
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+FileCalls g_calls;
+
+int Lock(int fd, int operation) { return (g_calls.lock ? g_calls.lock : ::flock)(fd, operation); }
+int SyncData(int fd) { return (g_calls.sync ? g_calls.sync : ::fdatasync)(fd); }
+
+// A file system that keeps no locks at all (a network mount without its
+// lock service): no writer there holds one either.
+bool NoLocksHere(int err) { return err == ENOLCK || err == EOPNOTSUPP; }
+
 // Creates name anew (relative to folder dfd; never through a link) and
 // locks it before anything else is done with it: a clean-up takes no
 // locked file for a left-over. A clean-up that got in between the creation
@@ -53,9 +62,9 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 int CreateLocked(int dfd, const char* name, int flags, mode_t mode) {
   int fd = ::openat(dfd, name, flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) return -1;
-  // A file system without locks leaves the file unlocked; a clean-up there
-  // cannot lock it either and leaves it alone.
-  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  // A file system without locks leaves the file unlocked, which is no
+  // reason to fail: nothing there can hold a lock against a clean-up.
+  while (Lock(fd, LOCK_EX) != 0 && errno == EINTR) {
   }
   struct stat mine, named;
   if (::fstat(fd, &mine) == 0 && ::fstatat(dfd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(mine, named))
@@ -474,15 +483,13 @@ int OpenFolder(const std::string& dir) {
   return ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-// Removes the left-over work file name of folder dfd: 0 when it is gone or
-// was never there, else why it stays (see WorkFileRefusal; EBUSY while a
-// writer holds its lock). It is opened only to take that lock, never
+// Removes the entry name of folder dfd, as lstat saw it in st, unless a
+// writer holds its lock (EBUSY). It is opened only to take that lock, never
 // through a link nor waiting on a pipe put there, and it goes while the
-// lock is held, so that no writer can take it up in between.
-int RemoveLeftOver(int dfd, const char* name) {
-  struct stat st;
-  if (::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
-  if (int refused = WorkFileRefusal(dfd, name, st)) return refused;
+// lock is held, so that no writer can take it up in between. Where the
+// file system keeps no locks, no writer can hold one, and the name goes as
+// it stands. 0 when it is gone, else why it stays.
+int RemoveUnlocked(int dfd, const char* name, const struct stat& st) {
   constexpr int kOpen = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   int fd = ::openat(dfd, name, O_RDONLY | kOpen);
   // A file that may be written but not read is still ours to remove.
@@ -492,7 +499,7 @@ int RemoveLeftOver(int dfd, const char* name) {
   int err = 0;
   if (::fstat(fd, &held) != 0 || !SameFile(held, st)) {
     err = EBUSY;  // another file took the name meanwhile
-  } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  } else if (Lock(fd, LOCK_EX | LOCK_NB) != 0 && !NoLocksHere(errno)) {
     err = errno == EWOULDBLOCK ? EBUSY : errno;
   } else if (::fstatat(dfd, name, &now, AT_SYMLINK_NOFOLLOW) != 0) {
     err = errno == ENOENT ? 0 : errno;  // another clean-up was first
@@ -503,6 +510,16 @@ int RemoveLeftOver(int dfd, const char* name) {
   }
   ::close(fd);
   return err;
+}
+
+// Removes the left-over work file name of folder dfd: 0 when it is gone or
+// was never there, else why it stays (see WorkFileRefusal and
+// RemoveUnlocked).
+int RemoveLeftOver(int dfd, const char* name) {
+  struct stat st;
+  if (::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
+  if (int refused = WorkFileRefusal(dfd, name, st)) return refused;
+  return RemoveUnlocked(dfd, name, st);
 }
 
 // Runs remove(dfd, name) on the entries of the folder dir whose names pass
@@ -540,8 +557,11 @@ void DeleteMatching(const std::string& pathMask) {
   RemoveMatching(
       dir, [&](std::string_view n) { return n != "." && n != ".." && MaskMatch(mask, n); },
       [](int dfd, const char* name) {
+        // Read-only files too; but never one that a writer holds, such as
+        // another ORVO's live work file in the same folder.
         struct stat st;
-        if (::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) ::unlinkat(dfd, name, 0);
+        if (::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+          (void)RemoveUnlocked(dfd, name, st);
       });
 }
 
@@ -580,6 +600,23 @@ void RemoveWorkFile(const std::string& path) {
 
 void RemoveTempFiles(const std::string& dir, std::string_view prefix) {
   RemoveHexNames(WithSlash(dir), prefix, kTempDigits, kTempSuffix);
+}
+
+int SettleWorkFile(int fd) {
+  // A file that cannot be synced (EINVAL) reaches its disk with the file
+  // system's own flush. Closing a copy of the descriptor runs the file
+  // system's close-time flush and tells its error, and the lock stays with
+  // fd.
+  if (SyncData(fd) != 0 && errno != EINVAL) return errno ? errno : EIO;
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return errno;
+  return ::close(copy) == 0 ? 0 : errno;
+}
+
+FileCalls SetFileCalls(const FileCalls& calls) {
+  FileCalls old = g_calls;
+  g_calls = calls;
+  return old;
 }
 
 void DiscardWorkFile(int fd, const std::string& path) {

@@ -119,7 +119,8 @@ int ReplaceFile(const std::string& path, std::string_view content, ReplaceStep& 
 bool FreeSpace(const std::string& dir, uint64_t& bytes);
 
 // Deletes every regular file of the folder of mask whose name matches the
-// mask's last component, read-only ones too. Links and folders stay.
+// mask's last component, read-only ones too. Links, folders and files whose
+// writer holds their lock (see CreateTempFile) stay.
 void DeleteMatching(const std::string& pathMask);
 
 // Creates path anew as the program's own work file, open for reading and
@@ -135,7 +136,8 @@ int CreateWorkFile(const std::string& path);
 // Removes path when it is a left-over work file: that exact name, letter
 // case included, a plain file that may be written, and not in use (its lock
 // can be taken). Links, folders, pipes, protected files and the live work
-// files of other writers stay.
+// files of other writers stay. On a file system that keeps no locks
+// (ENOLCK, EOPNOTSUPP) no writer holds one, and such a file is removed.
 void RemoveWorkFile(const std::string& path);
 
 // Removes the left-over named temporary files of dir, prefix + four
@@ -147,5 +149,21 @@ void RemoveTempFiles(const std::string& dir, std::string_view prefix);
 // the file's lock and path still names that file, then closes fd. Once the
 // lock is gone the name may already be another writer's.
 void DiscardWorkFile(int fd, const std::string& path);
+
+// What was written to the work file fd is on disk, as a checked close
+// would tell, while fd stays open and keeps its lock: a delayed write error
+// (a network file system, a disk full at write-back) shows here. 0 or the
+// errno value.
+int SettleWorkFile(int fd);
+
+// The calls through which work files are locked and flushed: flock and
+// fdatasync unless replaced. A test puts others in their place to stand for
+// a file system that keeps no locks or fails a delayed write; nullptr keeps
+// the system's own. Returns the calls it replaces.
+struct FileCalls {
+  int (*lock)(int fd, int operation) = nullptr;
+  int (*sync)(int fd) = nullptr;
+};
+FileCalls SetFileCalls(const FileCalls& calls);
 
 }  // namespace fsys

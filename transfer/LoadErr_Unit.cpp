@@ -125,6 +125,11 @@ int OutFile::Write(std::string_view bytes) {
   return 0;
 }
 
+int OutFile::Settle() {
+  if (fd_ < 0) return 100;
+  return list_ || fsys::SettleWorkFile(fd_) == 0 ? 0 : 100;
+}
+
 int OutFile::Close() {
   if (fd_ < 0) return 0;
   int r = ::close(fd_) != 0 ? 100 : 0;

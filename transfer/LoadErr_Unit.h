@@ -67,6 +67,10 @@ class OutFile {
   int Write(std::string_view bytes);
   // 0 or 100 when the file could not be closed.
   int Close();
+  // The retry file's checked close before the pass that reads it, without
+  // letting go of it: 0, or 100 when what was written did not reach the
+  // disk (see fsys::SettleWorkFile). A list is on disk record by record.
+  int Settle();
   bool IsOpen() const { return fd_ >= 0; }
 
  private:

@@ -625,6 +625,9 @@ int LoadEngine::Load_Send() {
     }
 
     if (out_.Close() != 0 && result == 0) result = 100;
+    // Pass 2 reads the retry file back: a write error that only its close
+    // tells would have it send a short file.
+    if (!toList && retry_.Settle() != 0 && result == 0) result = 100;
     if (result != 0) stop = true;
   }
 

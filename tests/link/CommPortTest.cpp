@@ -4,11 +4,13 @@
 #include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -266,6 +268,33 @@ TEST(CommPurge, WhatWasWrittenStillGoesOut) {
   EXPECT_EQ(got, std::string(kSends, '\x8F'));
   Comm_Close();
   ::close(master);
+}
+
+// A purge first lets what was written go out (a socket stands in for the
+// line: it tells what its far end has not yet taken), but on a line that
+// does not move it waits no longer than a write may take (1 s).
+TEST(CommPurge, WhatWasWrittenDrainsButAStalledLineIsNotWaitedFor) {
+  int sv[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  ASSERT_EQ(Comm_OpenFd(sv[0]), LINK_OK);
+  EthernetMode = 0;
+  ASSERT_EQ(Comm_SendByte(0x8F), LINK_OK);
+  std::thread farEnd([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    char c;
+    (void)::read(sv[1], &c, 1);
+  });
+  Comm_Purge();
+  int queued = -1;
+  EXPECT_EQ(::ioctl(sv[0], TIOCOUTQ, &queued), 0);
+  EXPECT_EQ(queued, 0) << "the purge came before what was written went out";
+  farEnd.join();
+  ASSERT_EQ(Comm_SendByte(EOT), LINK_OK);  // nobody takes it
+  const auto start = std::chrono::steady_clock::now();
+  Comm_Purge();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+  Comm_Close();
+  ::close(sv[1]);
 }
 
 int g_hookByte = -1;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,27 @@ TEST(FileSys, CleanUpTakesOnlyTheProgramsOwnLeftOvers) {
   EXPECT_FALSE(d.Exists("TEMP"));
 }
 
+int NoLocks(int, int) {
+  errno = ENOLCK;
+  return -1;
+}
+
+// A file system that keeps no locks (a network mount without its lock
+// service): what a killed save left there never blocks the next save.
+TEST(FileSys, WithoutLocksLeftOversStillGo) {
+  TempDir d;
+  d.Write("TEMP", "left over");
+  d.Write("DBS1A2B.TMP", "left over");
+  fsys::SetFileCalls({.lock = NoLocks});
+  const int work = fsys::CreateWorkFile(d.path() + "TEMP");
+  fsys::RemoveTempFiles(d.path(), "DBS");
+  fsys::SetFileCalls({});
+  EXPECT_GE(work, 0) << std::strerror(errno);
+  EXPECT_EQ(d.Read("TEMP"), "");
+  EXPECT_FALSE(d.Exists("DBS1A2B.TMP"));
+  if (work >= 0) ::close(work);
+}
+
 TEST(FileSys, ReplaceKeepsTheOldFileWhenTheWriteFails) {
   TempDir d;
   std::string p = d.Write("ENVIRON.DAT", "old");
@@ -179,11 +201,16 @@ TEST(FileSys, ReplaceReportsAFullDisk) {
   }));
 }
 
+// The start-up clean-up: read-only left-overs go, but never the live work
+// file of another ORVO saving into the same folder.
 TEST(FileSys, DeleteMatchingLeavesLinksFoldersAndOthers) {
   TempDir d;
   d.Write("Icx1.tmp", "");
   std::string ro = d.Write("ICX2.TMP", "");
   ::chmod(ro.c_str(), 0444);
+  std::string live;
+  const int liveFd = fsys::CreateTempFile(d.path(), "DBS", live);
+  ASSERT_GE(liveFd, 0);
   d.Write("Icx.txt", "");
   d.Write("IcxDir.tmp/inner", "");
   TempDir other;
@@ -193,6 +220,11 @@ TEST(FileSys, DeleteMatchingLeavesLinksFoldersAndOthers) {
   fsys::DeleteMatching(d.path() + "Icx*.tmp");
   EXPECT_FALSE(d.Exists("Icx1.tmp"));
   EXPECT_FALSE(d.Exists("ICX2.TMP"));
+  fsys::DeleteMatching(d.path() + "Dbs*.tmp");
+  EXPECT_TRUE(fsys::FileExists(live)) << "in use by its writer";
+  ::close(liveFd);
+  fsys::DeleteMatching(d.path() + "Dbs*.tmp");
+  EXPECT_FALSE(fsys::FileExists(live));
   EXPECT_TRUE(d.Exists("Icx.txt"));
   EXPECT_TRUE(d.Exists("IcxDir.tmp/inner"));
   EXPECT_TRUE(d.Exists("IcxLink.tmp"));

@@ -266,6 +266,24 @@ TEST_F(LoadUdp, UncreatableErrorListEndsTheLoadBeforePassTwo) {
   ExpectSessionEnded();
 }
 
+int FailedWriteBack(int) {
+  errno = EIO;
+  return -1;
+}
+
+// A write to the retry file that fails only at its flush (a network file
+// system, a disk full at write-back) ends the load with "5502" before pass 2
+// sends a file shorter than it should be; the session is still ended.
+TEST_F(LoadUdp, ARetryFileThatDoesNotReachTheDiskEndsTheLoadBeforePassTwo) {
+  script->RefuseCode(":A000105", "E00001", 1);
+  fsys::SetFileCalls({.sync = FailedWriteBack});
+  EXPECT_EQ(RunLoad(MakeParams(3, "PrgSetAll.DAT", FileOf({"/S/", "0001=5;", "0002=6;"}), true)), 100);
+  fsys::SetFileCalls({});
+  EXPECT_EQ(script->Pieces(), (std::vector<std::string>{"0:A000105", "0:A000206"})) << "pass 1 only";
+  EXPECT_FALSE(dir.Exists("LOADERR.TMP"));
+  ExpectSessionEnded();
+}
+
 // A write-protected list is the dealer's: refused (root too), never emptied.
 TEST_F(LoadUdp, ProtectedErrorListIsRefusedAndKept) {
   const std::string list = dir.Write("CONTROL.ERR", "dealer kept list");

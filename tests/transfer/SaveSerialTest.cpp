@@ -4,7 +4,12 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "link/Comm_Unit.h"
+#include "link/ConnSettings.h"
 #include "platform/FileSys.h"
 #include "shell/Global_Unit.h"
 #include "tests/exchange/FakeSave.h"
@@ -54,12 +59,12 @@ class SaveSerial : public ::testing::Test {
     fake.Stop();
     ProgramDir.clear();
   }
-  int Save(std::vector<SaveItem> items, int cancelAt = 0) {
+  int Save(std::vector<SaveItem> items, int cancelAt = 0, int rcvTimeOutMs = kRcvMs) {
     SaveJob j;
     j.items = std::move(items);
     j.dir = dir.path();
     j.comment = "weekly";
-    j.rcvTimeOutMs = kRcvMs;
+    j.rcvTimeOutMs = rcvTimeOutMs;
     SaveEngine e(j);
     e.progress = [&](int n) {
       if (n == cancelAt) e.Cancel();
@@ -208,6 +213,27 @@ TEST_F(SaveSerial, ASessionThatDoesNotOpenIsALinkError) {
   EXPECT_EQ(Save({{"SdSystem.DAT", '1'}}), SAVE_LINK_ERROR);
   EXPECT_EQ(Count(Sent(1), "\x8F"), 1u);
   ExpectOnly({});
+}
+
+// The receive time-out of the environment settings (3 s here) reaches the
+// save: an exchange that answers the session open 1.5 s late is waited for.
+TEST_F(SaveSerial, TheSettingsReceiveTimeOutOutwaitsALateAnswer) {
+  store->SetLines('1', Lines("L", 2));
+  portDir.Write("ENVIRON.DAT", "/x/C.DAT,/x,/x/S,1,3,1,1,03,,10,10,10,,ATD,,+++,ATH,0,03,02,11000,0\r\n");
+  RcvTimeOutMs = 1000;  // as the program starts
+  ConnKeptLists kept;
+  ConnChoice choice;
+  SerialSettings serial;
+  ModemSettings modem;
+  ASSERT_EQ(Conn_ReadSettings(kept), 0);
+  ASSERT_TRUE(Conn_ApplySettings(kept, choice, serial, modem));
+  std::atomic<bool> late{true};
+  fake.SetByteHook([&late](uint8_t b) {
+    if (b == 0x81 && late.exchange(false)) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    return false;
+  });
+  EXPECT_EQ(Save({{"SdSystem.DAT", '1'}}, 0, RcvTimeOutMs.exchange(1000)), SAVE_OK);
+  fake.SetByteHook(nullptr);
 }
 
 TEST(SaveReplyClass, ClassesOfBlocksAndUdpReplies) {
