@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QWidget>
+
+#include "shell/ui/Conf_Unit.h"
 
 inline void PostClick(QWidget* w) {
   const QPointF at = QRectF(w->rect()).center();
@@ -14,3 +17,30 @@ inline void PostClick(QWidget* w) {
     QCoreApplication::postEvent(w, new QMouseEvent(t, at, global, Qt::LeftButton, held, Qt::NoModifier));
   }
 }
+
+// Counts the print runs by their progress box; once, as the box goes, it
+// queues a second press of the button, as the second click of a double
+// click waits while the job is drawn.
+class SecondPress : public QObject {
+ public:
+  explicit SecondPress(QPushButton* b) : button_(b) {
+    if (!Conf_Dlg) Conf_Dlg = new TConf_Dlg();
+    Conf_Dlg->installEventFilter(this);
+  }
+  ~SecondPress() override { Conf_Dlg->removeEventFilter(this); }
+  int runs = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Show) ++runs;
+    if (e->type() == QEvent::Hide && !pressed_) {
+      pressed_ = true;
+      PostClick(button_);
+    }
+    return false;
+  }
+
+ private:
+  QPushButton* button_;
+  bool pressed_ = false;
+};
