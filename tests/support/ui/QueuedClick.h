@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "shell/orvo/ComDlg_Unit.h"
 #include "shell/ui/Conf_Unit.h"
 
 inline void PostClick(QWidget* w) {
