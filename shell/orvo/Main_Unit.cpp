@@ -5,8 +5,8 @@
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QPrintDialog>
-#include <QPrinter>
 #include <QPointer>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
 
@@ -15,8 +15,8 @@
 #include "shell/Global_Unit.h"
 #include "shell/orvo/ComDlg_Unit.h"
 #include "shell/orvo/Common_Unit.h"
-#include "shell/ui/Conf_Unit.h"
 #include "shell/ui/BusyInput.h"
+#include "shell/ui/Conf_Unit.h"
 #include "shell/ui/FormRules.h"
 #include "shell/ui/GlyphButton.h"
 #include "shell/ui/Placement.h"
