@@ -89,7 +89,8 @@ bool Conn_SerialPasswordLoop(LinkPort& port, ConnUi& ui, int rcvTimeOutMs) {
     if (ui.Prompt(CONN_PROMPT_SERIAL_PASSWORD, LoginPassword) != 1) return false;
     ui.SetHourglass(true);
     ui.SetMainHidden(true);
-    bool ok = Conn_SerialLogin(port, LoginPassword, rcvTimeOutMs);
+    const std::string password = LoginPassword;
+    bool ok = ui.Await([&port, password, rcvTimeOutMs] { return Conn_SerialLogin(port, password, rcvTimeOutMs); });
     ui.SetMainHidden(false);
     Idle(ui);
     if (ok) return true;
@@ -172,7 +173,7 @@ int Conn_ConnectSerial(SerialLink& port, ConnUi& ui, const ConnChoice& c,
     ui.SetHourglass(true);
     ui.SetFormEnabled(false);
     ui.SetMainHidden(true);
-    bool ok = Conn_ModemInit(port, modem);
+    bool ok = ui.Await([&port, modem] { return Conn_ModemInit(port, modem); });
     ui.SetMainHidden(false);
     if (!ok) {
       port.Close();
@@ -194,7 +195,7 @@ int Conn_ConnectSerial(SerialLink& port, ConnUi& ui, const ConnChoice& c,
     } else {
       port.Pause(kModemCommandPauseMs);
       ui.SetMainHidden(true);
-      ok = Conn_Dial(port, modem, Conn_DialString(c));
+      ok = ui.Await([&port, modem, dial = Conn_DialString(c)] { return Conn_Dial(port, modem, dial); });
       ui.SetMainHidden(false);
       if (!ok) {
         port.Close();

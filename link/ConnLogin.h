@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,10 @@ class ConnUi {
   virtual void EnterTerminal() = 0;
   // The owner of the countdown timer of the Ethernet log-in.
   virtual void* TimerOwner() = 0;
+  // Runs a wait on the serial line (log-in, modem dialogue) and gives its
+  // result; a form keeps answering meanwhile. work takes copies of what it
+  // reads and touches only the port.
+  virtual bool Await(const std::function<bool()>& work) { return work(); }
 };
 
 enum ConnFlowEnd : int {

@@ -22,6 +22,7 @@
 #include "shell/orvo/ComDlg_Unit.h"
 #include "shell/orvo/Common_Unit.h"
 #include "shell/orvo/Main_Unit.h"
+#include "shell/ui/BusyInput.h"
 #include "shell/ui/Conf_Unit.h"
 #include "shell/ui/PathLabel.h"
 #include "shell/ui/Placement.h"
@@ -448,6 +449,8 @@ void TComS_Frm::Print_BitBtnClick() {
   int message = 0;
   PrintFile(SelectedPath(), message);
   if (Conf_Dlg) Conf_Dlg->EndProgress();
+  // A second press made while the job was drawn is no second job.
+  Busy_DropPendingInput();
   if (Main_Frm) Main_Frm->setEnabled(true);
   setEnabled(true);
   if (message) {

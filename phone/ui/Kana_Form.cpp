@@ -25,6 +25,7 @@
 #include "shell/Language_Unit.h"
 #include "shell/orvo/ComDlg_Unit.h"
 #include "shell/orvo/Main_Unit.h"
+#include "shell/ui/BusyInput.h"
 #include "shell/ui/CommonFont_Unit.h"
 #include "shell/ui/Conf_Unit.h"
 #include "shell/ui/DirControls.h"
@@ -1022,6 +1023,8 @@ void TKana_Fm::Print_BitBtnClick() {
   PaintWhenShown(Conf_Dlg);
   bool ok = PrintList();
   Conf_Dlg->EndProgress();
+  // A second press made while the job was drawn is no second job.
+  Busy_DropPendingInput();
   if (Main_Frm) Main_Frm->setEnabled(true);
   setEnabled(true);
   if (!ok) MsgDlg_Show("9091");

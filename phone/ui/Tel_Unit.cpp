@@ -339,9 +339,7 @@ void TTel_Frm::FormClose() {
   }
 }
 
-void TTel_Frm::ShowMainButtons() {
-  if (Main_Frm) Main_Frm->SB_GB->setVisible(true);
-}
+void TTel_Frm::ShowMainButtons() { Common_ShowMainButtons(); }
 
 bool TTel_Frm::event(QEvent* e) {
   const int n = static_cast<int>(e->type()) - static_cast<int>(QEvent::User);

@@ -29,8 +29,22 @@ void Common_SetDisconnected() {
   if (Main_Frm) Main_Frm->Main_StsBar->showMessage(ToQ(DisconnectedText));
 }
 
+void Common_LeaveMain() {
+  if (!Main_Frm) return;
+  // Hidden alone, the group's focused button would still take Space once
+  // the dealer brings the main window forward.
+  Main_Frm->SB_GB->hide();
+  Main_Frm->SB_GB->setEnabled(false);
+}
+
+void Common_ShowMainButtons() {
+  if (!Main_Frm) return;
+  Main_Frm->SB_GB->setEnabled(true);
+  Main_Frm->SB_GB->setVisible(true);
+}
+
 void Common_ReturnToMain() {
   if (!Main_Frm) return;
-  Main_Frm->SB_GB->setVisible(true);
+  Common_ShowMainButtons();
   if (LastButton && LastButton->isEnabled()) LastButton->setFocus();
 }

@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
@@ -14,6 +15,7 @@
 #include "shell/Global_Unit.h"
 #include "shell/orvo/ComDlg_Unit.h"
 #include "shell/orvo/Common_Unit.h"
+#include "shell/ui/BusyInput.h"
 #include "shell/ui/Conf_Unit.h"
 #include "shell/ui/FormRules.h"
 #include "shell/ui/GlyphButton.h"
@@ -155,7 +157,15 @@ void TMain_Frm::showEvent(QShowEvent* e) {
 
 void TMain_Frm::TempFileDelete(const std::string& pathMask) { fsys::DeleteMatching(pathMask); }
 
-void TMain_Frm::Remember(QPushButton* b) { LastButton = b; }
+bool TMain_Frm::TakesInput() const { return isEnabled() && SB_GB->isEnabled(); }
+
+bool TMain_Frm::Press(QPushButton* b) {
+  // A press that reaches a button while an activity runs starts nothing:
+  // a second selection form, the telephone or a log-off would cut into it.
+  if (!TakesInput()) return false;
+  LastButton = b;
+  return true;
+}
 
 bool TMain_Frm::OpenSubform(QWidget* form, const std::function<int()>& precheck, bool hideFirst) {
   if (precheck) {
@@ -168,12 +178,12 @@ bool TMain_Frm::OpenSubform(QWidget* form, const std::function<int()>& precheck,
     }
   }
   if (!form) return false;
-  if (hideFirst) SB_GB->hide();
+  if (hideFirst) Common_LeaveMain();
   PlaceFrameAt(form, FrameTopLeft(this) + QPoint(0, 20));
   form->show();
   form->raise();
   form->activateWindow();
-  SB_GB->hide();
+  Common_LeaveMain();
   return true;
 }
 
@@ -184,63 +194,75 @@ void Run(const std::function<void(TMain_Frm*)>& f, TMain_Frm* m) {
 }  // namespace
 
 void TMain_Frm::Conn_BitBtnClick() {
-  Remember(Conn_BitBtn);
+  if (!Press(Conn_BitBtn)) return;
   Run(Hooks().connect, this);
 }
 
 void TMain_Frm::Tel_BitBtnClick() {
-  Remember(Tel_BitBtn);
+  if (!Press(Tel_BitBtn)) return;
   Run(Hooks().telephone, this);
 }
 
 void TMain_Frm::Save_BitBtnClick() {
-  Remember(Save_BitBtn);
+  if (!Press(Save_BitBtn)) return;
   OperationKind = 0;
   SelectionReturn = 0;
   Run(Hooks().save, this);
 }
 
 void TMain_Frm::Load_BitBtnClick() {
-  Remember(Load_BitBtn);
+  if (!Press(Load_BitBtn)) return;
   OperationKind = 1;
   SelectionReturn = 0;
   Run(Hooks().load, this);
 }
 
 void TMain_Frm::Spd_BitBtnClick() {
-  Remember(Spd_BitBtn);
+  if (!Press(Spd_BitBtn)) return;
   OperationKind = 2;
   SelectionReturn = 0;
   Run(Hooks().speedDial, this);
 }
 
 void TMain_Frm::Edit_BitBtnClick() {
-  Remember(Edit_BitBtn);
+  if (!Press(Edit_BitBtn)) return;
   ComListReturn = 0;
   Run(Hooks().commandFiles, this);
 }
 
 void TMain_Frm::KTel_BitBtnClick() {
-  Remember(KTel_BitBtn);
+  if (!Press(KTel_BitBtn)) return;
   Run(Hooks().kanjiPhoneBook, this);
 }
 
 void TMain_Frm::Dump_BitBtnClick() {
-  Remember(Dump_BitBtn);
+  if (!Press(Dump_BitBtn)) return;
   DumpMode = 1;
   Run(Hooks().dumpViewer, this);
 }
 
 void TMain_Frm::Env_BitBtnClick() {
-  Remember(Env_BitBtn);
+  if (!Press(Env_BitBtn)) return;
   Run(Hooks().environment, this);
 }
 
 void TMain_Frm::Prn_BitBtnClick() {
   // LastButton stays: the printer setup is no subform. The print system is
   // asked within bounds first: the toolkit's own list waits a minute on a
-  // server that never answers.
-  if (!Orvo_AnyPrinter() || QPrinterInfo::availablePrinters().isEmpty()) {
+  // server that never answers. The bounded look still takes seconds on a
+  // silent server: the window takes no input meanwhile and shows that the
+  // program works.
+  if (!TakesInput()) return;
+  const QPointer<TMain_Frm> self(this);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  setEnabled(false);
+  const bool any = Orvo_AnyPrinter() && !QPrinterInfo::availablePrinters().isEmpty();
+  Busy_DropPendingInput();
+  QApplication::restoreOverrideCursor();
+  // The program ended meanwhile: nothing is to appear after it.
+  if (!self) return;
+  setEnabled(true);
+  if (!any) {
     MsgDlg_Show("9091");
     return;
   }
@@ -256,18 +278,19 @@ void TMain_Frm::Prn_BitBtnClick() {
 }
 
 void TMain_Frm::End_BitBtnClick() {
-  Remember(End_BitBtn);
+  if (!Press(End_BitBtn)) return;
   if (MsgDlg_Show("7102") != 1) return;
   closing_ = true;
   close();
 }
 
 void TMain_Frm::Disc_BitBtnClick() {
-  Remember(Disc_BitBtn);
+  if (!Press(Disc_BitBtn)) return;
   if (MsgDlg_Show("7101") != 1) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   setEnabled(false);
   Run(Hooks().disconnect, this);
+  Busy_DropPendingInput();
   setEnabled(true);
   QApplication::restoreOverrideCursor();
   Common_SetDisconnected();

@@ -84,7 +84,10 @@ class TMain_Frm : public QWidget {
   QPushButton* MakeButton(int x, int y);
   void SetGlyphs();
   void FocusFirstButton();
-  void Remember(QPushButton* b);
+  // Whether a press may act: the window and its buttons take input.
+  bool TakesInput() const;
+  // Stores the pressed button as LastButton; false when the press may not act.
+  bool Press(QPushButton* b);
   bool closing_ = false;
   bool shown_ = false;
 };

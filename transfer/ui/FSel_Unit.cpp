@@ -415,6 +415,8 @@ void TFSel_Frm::closeEvent(QCloseEvent* e) {
   Data.cmdFiles.clear();
   if (LineLost.load() == 1) {
     Common_SetDisconnected();
+    // Whichever way the form went, the main window takes input again.
+    Common_ShowMainButtons();
     LineLost = 0;
   } else {
     Common_ReturnToMain();
@@ -431,7 +433,7 @@ bool TFSel_Frm::event(QEvent* e) {
 
 void TFSel_Frm::SXCloseThread() {
   Close();
-  if (Main_Frm) Main_Frm->SB_GB->show();
+  Common_ShowMainButtons();
 }
 
 void TFSel_Frm::keyPressEvent(QKeyEvent* e) {

@@ -16,6 +16,7 @@
 #include "shell/orvo/ComDlg_Unit.h"
 #include "shell/orvo/Common_Unit.h"
 #include "shell/orvo/Main_Unit.h"
+#include "shell/ui/BusyInput.h"
 #include "shell/ui/CommonFont_Unit.h"
 #include "shell/ui/Conf_Unit.h"
 #include "shell/ui/PathLabel.h"
@@ -332,8 +333,10 @@ void TLErr_Frm::Prn_BitBtnClick() {
   setEnabled(false);
   busy_ = true;
   bool ok = PrintLines();
-  busy_ = false;
   Conf_Dlg->EndProgress();
+  // A second press made while the job was drawn is no second job.
+  Busy_DropPendingInput();
+  busy_ = false;
   if (Main_Frm) Main_Frm->setEnabled(true);
   setEnabled(true);
   if (!ok) Msg(lerr::kMsgPrintFailed);

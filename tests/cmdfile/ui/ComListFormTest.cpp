@@ -15,6 +15,7 @@
 #include "shell/ui/Printer.h"
 #include "tests/cmdfile/ui/CmdFormsFixture.h"
 #include "tests/support/ui/PathShown.h"
+#include "tests/support/ui/QueuedClick.h"
 
 namespace {
 
@@ -258,7 +259,11 @@ TEST_F(CmdForms, ListNewCopyDeleteTreeFolderAndPrint) {
     printer->setOutputFileName(QString::fromStdString(dir.path() + "out.pdf"));
     SelectTitle(j.title);
     DialogScript s;
-    f->Print_BitBtnClick();
+    SecondPress second(f->Print_BitBtn);  // a double click prints once
+    f->Print_BitBtn->click();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(second.runs, 1) << j.title;
     EXPECT_TRUE(s.Shown().empty());
     std::vector<std::string> lines(j.lines, "x");
     EXPECT_EQ(PdfPages(dir.Read("out.pdf")),

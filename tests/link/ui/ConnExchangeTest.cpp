@@ -14,6 +14,7 @@
 #include "tests/exchange/FakeSerial.h"
 #include "tests/exchange/FakeUdp.h"
 #include "tests/link/ui/FormFixture.h"
+#include "tests/support/ui/QueuedClick.h"
 
 namespace {
 
@@ -145,14 +146,34 @@ TEST_F(ConnExchange, OverEthernet) {
 
 TEST_F(ConnExchange, OverADirectSerialLine) {
   StartSerial(false);
+  // A slow exchange: the program answers while the log-in waits, and what
+  // is clicked or was queued meanwhile goes nowhere, then or afterwards.
+  SerialFaults slow;
+  slow.byteDelayMs = 40;
+  serial.SetFaults(slow);
   dir.Write("ENVIRON.DAT", Environ("0", 11000));
   dir.Write("CONNECT.DAT", "0,4,0,0,n,,\r\n");
+  bool answered = false;
+  QTimer poke;
+  poke.setInterval(10);
+  QObject::connect(&poke, &QTimer::timeout, [&] {
+    if (answered || Conn_Frm->isEnabled() || serial.Received().find('\x03') == std::string::npos) return;
+    answered = true;
+    for (QPushButton* b : {Conn_Frm->Exit_BitBtn, Conn_Frm->Reg_BitBtn, Conn_Frm->Conn_BitBtn}) {
+      QTest::mouseClick(b, Qt::LeftButton);
+      PostClick(b);
+    }
+  });
+  poke.start();
   {
     DialogScript s;
     s.Then(1, "4321");
     Connect();
+    QTest::qWait(100);
     EXPECT_EQ(s.Shown(), std::vector<std::string>{"P1201"});
   }
+  poke.stop();
+  EXPECT_TRUE(answered);
   EXPECT_EQ(EthernetMode.load(), 0);
   EXPECT_TRUE(Comm_IsOpen());
   EXPECT_EQ(serial.Received(), "\x03" "4321\r");

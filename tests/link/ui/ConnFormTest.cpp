@@ -237,8 +237,9 @@ TEST_F(ConnForm, TheUnwiredLinksRefuseToOpen) {
   EXPECT_EQ(s.Shown(), (std::vector<std::string>{"M9087", "M9081"}));
   EXPECT_TRUE(Conn_Frm->isVisible());
   EXPECT_TRUE(Conn_Frm->isEnabled());
-  EXPECT_TRUE(main->Conn_BitBtn->isEnabled());
   Conn_Frm->Exit_BitBtn->click();
+  // Still disconnected: the main window is back as it was.
+  EXPECT_TRUE(main->Conn_BitBtn->isEnabled());
 }
 
 }  // namespace

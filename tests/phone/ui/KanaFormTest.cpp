@@ -27,6 +27,7 @@
 #include "transfer/ui/SelectionHost.h"
 #include "tests/link/ui/DialogScript.h"
 #include "tests/support/ui/NoPrinter.h"
+#include "tests/support/ui/QueuedClick.h"
 #include "tests/support/ui/PathShown.h"
 #include "tests/support/CupsPdf.h"
 #include "tests/support/TempDir.h"
@@ -604,7 +605,14 @@ TEST_F(KanaForm, PrintedTextsStandBelowTheTopsOfTheirLines) {
   dir.Write("data/SdSystem.DAT", SjisLines({"!c", "/SPD/", "NO=000>DATA=0312345678<ABC>"}));
   Open(kana::kSystem, 0);
   PrintToFile(dir.path() + "list.pdf");
-  Kana_Fm->Print_BitBtnClick();
+  {
+    // A double click prints once.
+    SecondPress second(Kana_Fm->Print_BitBtn);
+    Kana_Fm->Print_BitBtn->click();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(second.runs, 1);
+  }
   std::map<std::string, double> top = WordTops(dir.path() + "list.pdf");
   const std::string title = "システム短縮ダイヤル", heading = "ﾀﾞｲﾔﾙ内容", entry = "0312345678";
   for (const std::string& w : {title, heading, entry}) ASSERT_EQ(top.count(w), 1u) << w;

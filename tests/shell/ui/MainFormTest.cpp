@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/ui/QtText.h"
 #include "shell/Global_Unit.h"
@@ -18,6 +19,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/ui/ModalHelper.h"
 #include "tests/support/ui/NoPrinter.h"
+#include "tests/support/ui/QueuedClick.h"
+#include "tests/link/ui/DialogScript.h"
 
 namespace {
 
@@ -163,8 +166,18 @@ TEST_F(MainForm, CancelledDisconnectAndEndChangeNothing) {
   EXPECT_FALSE(closed);
   EXPECT_TRUE(form->Disc_BitBtn->isEnabled());
 
+  // A click on 回線接続 made while the log-off held the window is no
+  // connection afterwards.
+  int connects = 0;
+  TMain_Frm::Hooks().connect = [&connects](TMain_Frm*) { ++connects; };
+  TMain_Frm::Hooks().disconnect = [&closed, this](TMain_Frm*) {
+    closed = true;
+    PostClick(form->Conn_BitBtn);
+  };
   WhenModal([](QDialog* d) { d->done(1); });
   form->Disc_BitBtn->click();
+  QApplication::processEvents();
+  EXPECT_EQ(connects, 0);
   EXPECT_TRUE(closed);
   EXPECT_TRUE(form->Conn_BitBtn->isEnabled());
   EXPECT_FALSE(form->Disc_BitBtn->isEnabled());
@@ -225,13 +238,36 @@ TEST_F(MainForm, PrinterSetupWithNoPrinterReachableShowsItsMessage) {
     EXPECT_EQ(shown.message, U8("プリンタがありません。"));
   }
   // A server that takes the connection and never answers knows no printer
-  // within seconds, not after the print system's minute.
+  // within seconds, not after the print system's minute. Meanwhile the
+  // window shows the hourglass and takes nothing: neither a second press,
+  // nor the viewer, nor the end, after which the message would come with
+  // no window.
+  form->show();
+  int viewers = 0;
+  TMain_Frm::Hooks().dumpViewer = [&viewers](TMain_Frm*) { ++viewers; };
+  bool disabled = false, hourglass = false;
+  QTimer::singleShot(50, form, [&] {
+    disabled = !form->isEnabled();
+    hourglass = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    for (QPushButton* b : {form->Prn_BitBtn, form->Dump_BitBtn, form->End_BitBtn}) b->click();
+    form->Prn_BitBtnClick();
+  });
   cupspdf::NoScheduler silent(cupspdf::NoScheduler::kSilent);
   QElapsedTimer took;
   took.start();
-  const PrinterSetupShown shown = PressPrinterSetup(form);
+  DialogScript s;
+  s.Then(1).Then(1);
+  LastButton = form->Env_BitBtn;
+  form->Prn_BitBtn->click();
   EXPECT_LT(took.elapsed(), 20000);
-  EXPECT_EQ(shown.message, U8("プリンタがありません。"));
+  EXPECT_EQ(s.Shown(), std::vector<std::string>{"プリンタがありません。"});
+  EXPECT_TRUE(disabled);
+  EXPECT_TRUE(hourglass);
+  EXPECT_EQ(viewers, 0);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(form->isEnabled());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(LastButton, form->Env_BitBtn);
 }
 
 TEST_F(MainForm, PrinterSetupWithTheDefaultPrinterOpensTheSetupDialog) {

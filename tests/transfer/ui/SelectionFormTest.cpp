@@ -13,6 +13,7 @@
 
 #include "platform/FileSys.h"
 #include "platform/ui/QtText.h"
+#include "shell/orvo/Common_Unit.h"
 #include "tests/link/ui/DialogScript.h"
 #include "tests/support/ui/PathShown.h"
 #include "tests/transfer/ui/TransferFormFixture.h"
@@ -212,6 +213,89 @@ TEST_F(SelectionForm, LoadSaveAndSpeedDialThroughTheHost) {
   std::vector<fsys::DirEntry> after;
   ASSERT_TRUE(fsys::ListDir(dir.path() + "data/", "*", after));
   ASSERT_EQ(after.size(), before.size() + 1);  // the kanji file the test wrote
+}
+
+// While an activity runs the main window takes nothing: Space and Enter on
+// its focused button, a click on any button and a handler's call start
+// nothing, and the activity's forms (the save forms are the main window's
+// children) stay live. At the activity's end the main window is back with
+// the button that started it focused.
+TEST_F(SelectionForm, AnActivityTakesNothingFromTheMainWindow) {
+  dir.Write("data/CONTROL.DAT", "@Keys;M01\r\n");
+  dir.Write("data/SdSystem.DAT", "!sys\r\n");
+  dir.Write("ENVIRON.DAT", dir.path() + "data/CONTROL.DAT," + dir.path() + "data,a,b,c,d,e,f,g,h,i,j,k,l,m,n,o\r\n");
+  Common_SetConnected();
+  QWidget telephone;
+  TMain_Frm::Hooks().telephone = [&telephone](TMain_Frm* m) { m->OpenSubform(&telephone); };
+  TFSel_Frm* f = FSel_Frm;
+  auto confirm = [&] {
+    Select(f->Dsyu_OTabLstBox, 0);
+    DialogScript s;
+    s.Then(1).Then(1, "c");
+    f->Def_BitBtn->click();
+  };
+  auto backFromSelection = [&] {
+    Selection_Return({});
+    ASSERT_TRUE(f->isVisible());
+    f->Exit_BitBtn->click();
+  };
+  auto hangUp = [&] {
+    telephone.hide();
+    Common_ReturnToMain();
+  };
+  struct Activity {
+    QPushButton* button;
+    const char* opened;  // by the selection form; none for the telephone
+    std::function<void()> end;
+  };
+  for (const Activity& a : std::vector<Activity>{{main->Save_BitBtn, "save", backFromSelection},
+                                                 {main->Load_BitBtn, "load", backFromSelection},
+                                                 {main->Spd_BitBtn, "speed", backFromSelection},
+                                                 {main->Tel_BitBtn, nullptr, hangUp}}) {
+    SCOPED_TRACE(a.button->text().toStdString());
+    opened.clear();
+    a.button->click();
+    if (a.opened) {
+      ASSERT_TRUE(f->isVisible());
+      confirm();
+      ASSERT_EQ(opened, std::vector<std::string>{a.opened});
+      ASSERT_FALSE(f->isVisible());
+    } else {
+      ASSERT_TRUE(telephone.isVisible());
+    }
+    {
+      DialogScript none;
+      main->activateWindow();
+      for (QWidget* target : {static_cast<QWidget*>(LastButton), main->focusWidget()}) {
+        if (!target) continue;
+        QTest::keyClick(target, Qt::Key_Space);
+        QTest::keyClick(target, Qt::Key_Return);
+      }
+      for (QPushButton* b : {main->Conn_BitBtn, main->Disc_BitBtn, main->Tel_BitBtn, main->Save_BitBtn,
+                             main->Load_BitBtn, main->Edit_BitBtn, main->Spd_BitBtn, main->Dump_BitBtn,
+                             main->Env_BitBtn, main->End_BitBtn})
+        b->click();
+      main->Save_BitBtnClick();
+      main->Tel_BitBtnClick();
+      main->Disc_BitBtnClick();
+      QApplication::processEvents();
+      EXPECT_TRUE(none.Shown().empty()) << none.Shown().front();
+    }
+    EXPECT_EQ(opened.size(), a.opened ? 1u : 0u);
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(telephone.isVisible(), a.opened == nullptr);
+    EXPECT_FALSE(Env_Frm->isVisible());
+    EXPECT_FALSE(main->SB_GB->isEnabled());
+    EXPECT_TRUE(Save_Frm->isEnabled());
+    EXPECT_EQ(LastButton, a.button);
+    EXPECT_EQ(EthernetMode.load(), 0);
+
+    a.end();
+    EXPECT_TRUE(main->SB_GB->isVisible());
+    EXPECT_TRUE(main->SB_GB->isEnabled());
+    EXPECT_EQ(main->focusWidget(), a.button);
+  }
+  TMain_Frm::Hooks().telephone = nullptr;
 }
 
 TEST_F(SelectionForm, TypeOneFormOpensForSystemTypeOne) {

@@ -20,6 +20,7 @@
 #include "shell/ui/Printer.h"
 #include "tests/link/ui/DialogScript.h"
 #include "tests/support/CupsPdf.h"
+#include "tests/support/ui/QueuedClick.h"
 #include "tests/support/ui/PathShown.h"
 #include "tests/transfer/ui/TransferFormFixture.h"
 #include "transfer/LoadErr_Unit.h"
@@ -388,7 +389,11 @@ TEST_F(ViewerForm, PrintingPagesCancelAndNoPrinter) {
   ASSERT_GT(layout.linesPerPage, 7);
   {
     DialogScript s;
+    SecondPress second(v()->Prn_BitBtn);  // a double click prints once
     v()->Prn_BitBtn->click();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(second.runs, 1);
     EXPECT_TRUE(s.Shown().empty());
   }
   EXPECT_EQ(printer->docName(), "O.R.V.O");
