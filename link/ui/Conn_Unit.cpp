@@ -20,6 +20,7 @@
 #include "shell/orvo/ComDlg_Unit.h"
 #include "shell/orvo/Common_Unit.h"
 #include "shell/orvo/Main_Unit.h"
+#include "shell/ui/BusyInput.h"
 #include "shell/ui/Conf_Unit.h"
 
 TConn_Frm* Conn_Frm = nullptr;
@@ -39,7 +40,13 @@ class TConn_Frm::FormUi : public ConnUi {
   explicit FormUi(TConn_Frm* f) : f_(f) {}
   int Message(int number) override { return MsgDlg_Show(settings::MsgNo(number)); }
   int Prompt(int number, std::string& text) override { return InpDlg_Show(settings::MsgNo(number), text); }
-  void SetFormEnabled(bool on) override { f_->setEnabled(on); }
+  void SetFormEnabled(bool on) override {
+    // What was clicked or typed while the form waited on the line, up to
+    // the answer that ended the wait, must not act once the form takes
+    // input again: a second connect or a registration after the log-in.
+    if (on && !f_->isEnabled()) Busy_DropPendingInput();
+    f_->setEnabled(on);
+  }
   void SetHourglass(bool on) override { f_->SetHourglass(on); }
   void SetMainHidden(bool hidden) override {
     if (!Main_Frm) return;

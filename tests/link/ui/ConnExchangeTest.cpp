@@ -2,6 +2,7 @@
 // Disc, on the real links against the fake exchange: over UDP, over a direct
 // serial line and through the fake modem, and the AT terminal.
 #include <QTest>
+#include <QThread>
 
 #include "link/Comm_Unit.h"
 #include "link/ConnModem.h"
@@ -142,6 +143,53 @@ TEST_F(ConnExchange, OverEthernet) {
   ASSERT_TRUE(udp.WaitReceived(before + 1, 2000));
   EXPECT_EQ(udp.Received().back().cmd, UDP_CMD_LOGOFF);
   EXPECT_EQ(UdpLinkState.socket.load(), -1);
+}
+
+TEST_F(ConnExchange, ASlowEthernetLogInTakesNoInput) {
+  // The password is answered late: the program answers meanwhile, and what
+  // is clicked or typed then, up to the answer itself, goes nowhere.
+  constexpr int kLateMs = 600;
+  FakeUdpExchange udp(FakeUdpConfig{});
+  std::string err;
+  ASSERT_TRUE(udp.Start(&err)) << err;
+  FakeUdpAimedFault late;
+  late.cmd = UDP_CMD_LOGIN;
+  late.lateMs = kLateMs;
+  udp.Aim(late);
+  dir.Write("ENVIRON.DAT", Environ("1", udp.Port()));
+  dir.Write("CONNECT.DAT", "2,4,0,0,n,,\"127.  0.  0.  1\"\r\n");
+  const QList<QPushButton*> buttons{Conn_Frm->Exit_BitBtn, Conn_Frm->Reg_BitBtn, Conn_Frm->Conn_BitBtn};
+  int ticks = 0;
+  bool clicked = false;
+  QTimer poke;
+  poke.setInterval(10);
+  QObject::connect(&poke, &QTimer::timeout, [&] {
+    // Ticks while the log-in waits: the event loop runs meanwhile.
+    if (clicked || Conn_Frm->isEnabled() || udp.CountOf(UDP_CMD_LOGIN) == 0 || ++ticks < 5) return;
+    clicked = true;
+    for (QPushButton* b : buttons) {
+      QTest::mouseClick(b, Qt::LeftButton);
+      QTest::keyClick(b, Qt::Key_Space);
+    }
+    // Made once the answer is in: the log-in takes it without looking at
+    // the queue again.
+    QThread::msleep(kLateMs + 100);
+    for (QPushButton* b : buttons) PostClick(b);
+  });
+  poke.start();
+  {
+    DialogScript s;
+    s.Then(1, "0000");
+    Connect();
+    QTest::qWait(100);
+    EXPECT_EQ(s.Shown(), std::vector<std::string>{"P1202"});
+  }
+  poke.stop();
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(udp.CountOf(UDP_CMD_LOGIN), 1);
+  EXPECT_EQ(udp.CountOf(UDP_CMD_LOGOFF), 0);
+  EXPECT_TRUE(udp.LoggedIn());
+  ExpectConnected("回線接続されています。([Ethernet])");
 }
 
 TEST_F(ConnExchange, OverADirectSerialLine) {
