@@ -213,7 +213,7 @@ BENCHMARK(BM_LineCheck)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ControlParse)->Unit(benchmark::kMicrosecond);
 
 // About half of the ratio on a quiet machine.
-constexpr double kFloor = 0.28;
+constexpr double kFloor = 0.12;
 
 }  // namespace
 

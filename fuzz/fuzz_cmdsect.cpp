@@ -7,11 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cmdfile/CmdSect_Unit.h"
 #include "cmdfile/ScreenTbl_Unit.h"
 #include "cmdfile/TextLines.h"
+#include "shell/SectHeader.h"
 
 namespace {
 std::string g_content;
@@ -48,7 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // "/" always exists; the content comes from the input.
   if (CmdSect_Read("/", "K", list, sel & 0x80 ? 1 : 0) != 0) __builtin_trap();
   CmdSect_Fetch = saved;
-  if (!list.empty() && list[0] != "/M10/") __builtin_trap();
+  // The section's header line as the file spells it, naming the screen's section.
+  std::string_view name;
+  if (!list.empty() && (!Sect_HeaderName(list[0], name) || name != "M10")) __builtin_trap();
 
   SectList store{"/M10/"};
   if (withSub) store.push_back("BLK=001;");
