@@ -48,8 +48,9 @@ struct Files {
   ~Files() { std::filesystem::remove_all(dir); }
 };
 
-// About half of the ratios on a quiet machine.
-constexpr double kFloor = 0.3;
+// About half of the ratios on a quiet machine; the import's ratio swings
+// between 0.3 and 0.6 from run to run with the file system's timing.
+constexpr double kFloor = 0.15;
 constexpr double kTailFloor = 0.45;
 constexpr int kRounds = 7;
 
