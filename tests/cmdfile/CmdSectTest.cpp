@@ -11,6 +11,7 @@
 #include "cmdfile/CEdit_Sect.h"
 #include "cmdfile/ScreenTbl_Unit.h"
 #include "platform/FileSys.h"
+#include "shell/SectHeader.h"
 #include "shell/TextLines.h"
 #include "tests/support/TempDir.h"
 #include "transfer/Control_Unit.h"
@@ -345,6 +346,76 @@ TEST_F(CmdSect, AHeaderIsTheSameSectionToTheLoadTheEditorAndTheScreens) {
     EXPECT_EQ(dir.Read("H.CMD"), Crlf({"!T", "/M15/", "0050=277;", "/M20/", "0001=2;"})) << what;
     EXPECT_EQ(sentForM15(dir.Read("H.CMD")), std::vector<std::string>{":P1500500277"}) << what;
   }
+}
+
+// One block-line rule for the load and every reader of blocks: each
+// spelling is checked against what the load does with the block line and
+// an entry after it.
+TEST(SectBlock, ABlockLineReadsAsTheLoadReadsIt) {
+  Ctl_Definitions defs;
+  ASSERT_EQ(Ctl_File_Parse("/M10/NI=4;BLK;\r\nBLK;NB=1(R0=3);\r\n;NB=1(N=4);FMT=P10R0NI1;\r\n\\N\r\n", defs), 0);
+  struct Row {
+    const char* line;
+    long number;        // -1: no block line
+    const char* rest;   // the text after the block entry
+    bool loadTakes;     // the load opens the block (false where the rule reads a number the load refuses)
+  } rows[] = {
+      {"BLK=73;", 73, "", true},
+      {"BLK=073;", 73, "", true},
+      {"BLK=1;", 1, "", true},
+      {"BLK=001;", 1, "", true},
+      {"BLK=000;", 0, "", true},
+      {"  BLK=001;  ! comment", 1, "  ! comment", true},
+      {"\tBLK =\t7\t;", 7, "", true},
+      {"BLK=001;0001=10>20>30;", 1, "0001=10>20>30;", true},
+      // Beyond the item's width: the load refuses the line, the rule still
+      // reads its number (the width is the control file's).
+      {"BLK=0073;", 73, "", false},
+      {"BLK=;", -1, "", false},
+      {"BLK= 73;", -1, "", false},
+      {"BLK=7 3;", -1, "", false},
+      {"BLK=7\t3;", -1, "", false},
+      {"BLK=7A;", -1, "", false},
+      {"BLK=73", -1, "", false},
+      {"blk=73;", -1, "", false},
+      {"BLKX=73;", -1, "", false},
+      {"B LK=73;", -1, "", false},
+      {"BLK-1=73;", -1, "", false},
+      {"BLK=1234567890123456789;", -1, "", false},
+  };
+  for (const Row& r : rows) {
+    long n = -1;
+    std::string_view rest = "unset";
+    const bool rule = Sect_BlockNumber(r.line, "BLK=", n, rest);
+    EXPECT_EQ(rule ? n : -1, r.number) << r.line;
+    if (rule) {
+      EXPECT_EQ(rest, r.rest) << r.line;
+    }
+    long bare = -1;
+    EXPECT_EQ(Sect_BlockNumber(r.line, "BLK", bare), rule) << r.line;  // the key's "=" may be left off
+
+    Ctl_Checker chk(defs);
+    ASSERT_EQ(Ctl_Menu_Select(chk, "/M10/"), 0);
+    const bool load = Ctl_Line_Check(chk, r.line, 0) == 0;
+    EXPECT_EQ(load, r.loadTakes) << r.line;
+    if (!load) continue;
+    ASSERT_EQ(Ctl_Line_Check(chk, "0001=5;", 0), 0) << r.line;
+    EXPECT_EQ(chk.State.Command, ":P10" + Sect_BlockLine("", r.number, 3).substr(1, 3) + "00010005")
+        << r.line;
+  }
+  EXPECT_TRUE(Sect_SameBlock("BLK=73;", "BLK=073;"));
+  EXPECT_TRUE(Sect_SameBlock(" BLK =\t1; !x", "BLK=001;0001=2;"));
+  EXPECT_FALSE(Sect_SameBlock("BLK=73;", "BLK=074;"));
+  EXPECT_FALSE(Sect_SameBlock("BLK=73;", "LEN=73;"));
+  EXPECT_FALSE(Sect_SameBlock("0073=1;", "073=1;"));  // numbered entries open no block
+  EXPECT_FALSE(Sect_SameBlock("BLK=;", "BLK=;"));
+  EXPECT_TRUE(Sect_IsBlockKey("BLK=;", "BLK="));
+  EXPECT_TRUE(Sect_IsBlockKey("\tBLK =7A;", "BLK="));
+  EXPECT_FALSE(Sect_IsBlockKey("BLKX=1;", "BLK="));
+  EXPECT_FALSE(Sect_IsBlockKey("0001=1;", "BLK="));
+  EXPECT_EQ(Sect_BlockLine("BLK=", 73, 3), "BLK=073;");
+  EXPECT_EQ(Sect_BlockLine("LEN", 1, 2), "LEN=01;");
+  EXPECT_EQ(Sect_BlockLine("LNO=", 1234, 3), "LNO=1234;");
 }
 
 TEST_F(CmdSect, ReadFailures) {
