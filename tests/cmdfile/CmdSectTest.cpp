@@ -25,7 +25,8 @@ std::string Crlf(std::initializer_list<std::string_view> lines) {
 }
 
 // Screen keys used below: S10 = /M10/ whole, B73 = block BLK=073 of /M10/,
-// S15, S60, S90 = sections that may be missing, L01 = block LEN=01 of /M20/.
+// S15, S60, S90 = sections that may be missing, L01 = block LEN=01 of /M20/,
+// B01 = block BLK=001 of /M10/.
 class CmdSect : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -43,6 +44,7 @@ class CmdSect : public ::testing::Test {
     put(6, "L01", "/M20/", "LEN=01");
     put(7, "S20", "/M20/", "");
     put(8, "EMPTY", "", "");
+    put(9, "B01", "/M10/", "BLK=001");
   }
   void TearDown() override {
     CmdSect_Fetch = fsys_ReadFile;
@@ -256,6 +258,22 @@ TEST_F(CmdSect, ReadSectionsAndBlocks) {
                                                "\t/M10/;", "BLK=073;", "0001=c;", "/M20/"}));
   EXPECT_EQ(CmdSect_Read(later, "B73", list, 1), 0);
   EXPECT_EQ(list, (SectList{"/M10/", "BLK=073;", "0001=c;"}));
+  // Every copy, in file order, and block lines as the load spells them: a
+  // short number, entries after the ";", a line of the key the load refuses
+  // (which ends the block), a header (which ends it too).
+  std::string twice = dir.Write("D.CMD", Crlf({"/M15/;", "0001=000010;", "0005=000020;", "/M10/", "BLK=1;",
+                                               "0001=a;", "BLK=;", "0002=x;", "/M20/", "0001=1;", "/M15/",
+                                               "0005=000030;", "/M10/", "BLK=001;0002=b>c; !c", "0004=d;",
+                                               "/M10/", "0005=y;", "BLK=73;", "0001=e;"}));
+  const Row copies[] = {
+      {"S15", {"/M15/;", "0001=000010;", "0005=000020;", "0005=000030;"}},
+      {"B01", {"/M10/", "BLK=001;", "0001=a;", "0002=b>c;", "0004=d;"}},
+      {"B73", {"/M10/", "BLK=073;", "0001=e;"}},
+  };
+  for (const Row& r : copies) {
+    EXPECT_EQ(CmdSect_Read(twice, r.key, list, 1), 0) << r.key;
+    EXPECT_EQ(list, r.want) << r.key;
+  }
 }
 
 // A file whose lines end in CR alone reads line by line, and storing a
@@ -505,6 +523,27 @@ TEST_F(CmdSect, WriteGoldenFiles) {
        Crlf({"/M10/", "BLK=072;", "0001=a;", "/M20/", "BLK=073;", "/M10/", "BLK=073;", "0001=b;", "/M30/"}), "B73",
        {"/M10/", "BLK=073;", "0001=z;"},
        Crlf({"/M10/", "BLK=072;", "0001=a;", "/M20/", "BLK=073;", "/M10/", "BLK=073;", "0001=z;", "/M30/"})},
+      // Copies and spellings the load reads: every copy it sends is replaced.
+      {"section held twice", Crlf({"/M15/;", "0001=000010;", "0005=000020;", "/M20/", "0001=1;", "/M15/",
+                                   "0005=000030;"}),
+       "S15", {"/M15/", "0001=000010;", "0005=000777;"},
+       Crlf({"/M15/", "0001=000010;", "0005=000777;", "/M20/", "0001=1;", "/M15/", "0001=000010;",
+             "0005=000777;"})},
+      {"block spelled short", Crlf({"/M10/", "BLK=72;", "0001=a;", "BLK=73;", "0001=b;", "BLK=74;"}), "B73",
+       {"/M10/", "BLK=073;", "0001=z;"}, Crlf({"/M10/", "BLK=72;", "0001=a;", "BLK=073;", "0001=z;", "BLK=74;"})},
+      {"block line with entries", Crlf({"/M10/", "BLK=073;0001=b>c; !x", "0003=d;", "BLK=074;"}), "B73",
+       {"/M10/", "BLK=073;", "0001=z;"}, Crlf({"/M10/", "BLK=073;", "0001=z;", "BLK=074;"})},
+      {"block held twice", Crlf({"/M10/", "BLK=073;", "0001=b;", "/M20/", "/M10/", "BLK=73;", "0002=c;"}), "B73",
+       {"/M10/", "BLK=073;", "0001=z;"},
+       Crlf({"/M10/", "BLK=073;", "0001=z;", "/M20/", "/M10/", "BLK=073;", "0001=z;"})},
+      {"missing block goes by number", Crlf({"/M10/", "BLK=9;", "BLK=100;"}), "B73", {"/M10/", "BLK=073;"},
+       Crlf({"/M10/", "BLK=9;", "BLK=073;", "BLK=100;"})},
+      {"a block line the load refuses, and a header, end the block",
+       Crlf({"/M10/", "BLK=073;", "0001=b;", "BLK=;", "0001=q;", "/M10/", "BLK=073;", "0001=b;", "/M10/",
+             "0002=q;"}),
+       "B73", {"/M10/", "BLK=073;", "0001=z;"},
+       Crlf({"/M10/", "BLK=073;", "0001=z;", "BLK=;", "0001=q;", "/M10/", "BLK=073;", "0001=z;", "/M10/",
+             "0002=q;"})},
       {"LEN= block", Crlf({"/M20/", "LEN=01;", "0001=a;", "LEN=02;", "0001=b;"}), "L01",
        {"/M20/", "LEN=01;", "0001=x;"}, Crlf({"/M20/", "LEN=01;", "0001=x;", "LEN=02;", "0001=b;"})},
       {"missing file holds the list alone", "", "B73", {"/M10/", "BLK=073;", "0001=z;"},
