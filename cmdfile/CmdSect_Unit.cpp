@@ -58,6 +58,46 @@ std::string Compared(const std::string& l) {
   return Sect_IsHeader(l) || l.find(';') != std::string::npos ? CmdLine_Cut(l) : l;
 }
 
+// The screen's block, told apart from others as the load tells them: a
+// numbered sub-header ("BLK=073") by its key and number, so that "BLK=73;"
+// and "BLK=1;" are the blocks 073 and 001; any other by its exact text.
+class ScreenBlock {
+ public:
+  explicit ScreenBlock(const std::string& subLine) : line_(subLine) {
+    size_t eq = subLine.find('=');
+    key_ = eq == std::string::npos ? subLine.substr(0, 4) : subLine.substr(0, eq + 1);
+    numbered_ = Sect_BlockNumber(subLine, key_, number_);
+  }
+  bool Any() const { return !line_.empty(); }
+  const std::string& Line() const { return line_; }
+  // A line that ends the block before it: a block line of the key, or one
+  // the load refuses, which opens no block of the screen's either.
+  bool Ends(const std::string& l) const {
+    return Sect_IsBlockKey(l, key_) || (!numbered_ && StartsWith(Compared(l), key_));
+  }
+  // The screen's block line; rest gets the entries after its ";".
+  bool Is(const std::string& l, std::string& rest) const {
+    rest.clear();
+    if (!numbered_) return Compared(l) == line_;
+    long n = -1;
+    std::string_view after;
+    if (!Sect_BlockNumber(l, key_, n, after) || n != number_) return false;
+    rest = CmdLine_Cut(after);
+    return true;
+  }
+  // The block line l sorts after the screen's: by number where both read.
+  bool Before(const std::string& l) const {
+    long n = -1;
+    if (numbered_ && Sect_BlockNumber(l, key_, n)) return n > number_;
+    return CmdSect_Greater(Compared(l), line_);
+  }
+
+ private:
+  std::string line_, key_;
+  long number_ = -1;
+  bool numbered_ = false;
+};
+
 // Anything at all at path: a folder there is a file that cannot be read,
 // not a missing one.
 bool PathPresent(const std::string& path) {
@@ -189,7 +229,6 @@ int CmdSect_Read(const std::string& path, std::string_view screenKey, SectList& 
   if (rec.Header.empty()) return 9312;
   const std::string& header = rec.Header;
   const std::string subLine = rec.SubHeader.empty() ? std::string() : rec.SubHeader + ";";
-  const std::string_view sub4 = std::string_view(subLine).substr(0, 4);
 
   std::string file = fsys::ResolvePath(path);
   std::string content;
@@ -199,42 +238,44 @@ int CmdSect_Read(const std::string& path, std::string_view screenKey, SectList& 
   }
   if (!CmdSect_Fetch(file, content)) return mode == 1 ? 9035 : 9309;
 
+  // The load sends every copy of the section, and of the block, in file
+  // order: the list takes them all, later lines after earlier ones, so that
+  // cells parsed from it in order end as the load leaves the exchange.
   list.clear();
-  bool before = true, inSection = false, inBlock = false, waiting = !subLine.empty();
+  const ScreenBlock block(subLine);
+  bool inSection = false, inBlock = false, blockSeen = false;
   for (std::string& line : TextLines_Split(content)) {
     std::string l = std::move(line);
     if (l.empty()) {
-      if (!list.empty() && inSection) list.push_back(l);
+      // Blank lines as they stand: in the section, and for a block before
+      // it and inside it.
+      if (!list.empty() && inSection && (!block.Any() || inBlock || !blockSeen)) list.push_back(l);
       continue;
     }
     if (l[0] == '!') continue;
-    // Headers are told as the load tells them, on the line as it stands.
-    const bool isHeader = Sect_IsHeader(l), ours = Sect_SameSection(l, header);
-    l = Compared(l);
-    if (inBlock && std::string_view(l).substr(0, 4) == sub4) {
-      if (l != subLine) break;
+    if (Sect_IsHeader(l)) {
+      // Every header ends a block: the load empties the block's number there.
+      inBlock = false;
+      inSection = Sect_SameSection(l, header);
+      if (inSection && list.empty()) list.push_back(CmdLine_Cut(l));
       continue;
     }
-    if (!before && isHeader) {
-      inSection = ours;
-      if (ours || waiting) continue;  // a repeated header: the section goes on
-      break;
+    if (!inSection) continue;
+    if (!block.Any()) {
+      list.push_back(Compared(l));
+      continue;
     }
-    if (ours && before) {
-      before = false;
-      inSection = true;
-      list.push_back(l);
-    } else if (!before) {
-      // The load reads a block under every run of its section's header:
-      // one that stands in a later run is the screen's block.
-      if (waiting && inSection && l == subLine) {
-        inBlock = true;
-        waiting = false;
-        list.push_back(l);
-      } else if (!waiting) {
-        list.push_back(l);
-      }
+    std::string rest;
+    if (block.Ends(l)) {
+      inBlock = block.Is(l, rest);
+      if (!inBlock) continue;
+      if (!blockSeen) list.push_back(block.Line());
+      blockSeen = true;
+      // Entries after the block line's ";" are the block's, as sent.
+      if (!rest.empty()) list.push_back(rest);
+      continue;
     }
+    if (inBlock) list.push_back(Compared(l));
   }
   return 0;
 }
@@ -253,91 +294,97 @@ bool CmdSect_WriteList(std::string& out, SectList& list, bool withHeader) {
 
 std::string CmdSect_Rebuild(const std::vector<std::string>& lines, SectList& list,
                             const std::string& header, const std::string& subLine) {
-  const bool hasSub = !subLine.empty();
-  const std::string_view sub4 = std::string_view(subLine).substr(0, 4);
+  const ScreenBlock block(subLine);
   auto isHeader = [&](const std::string& l) { return Sect_SameSection(l, header); };
+  std::string rest;
 
   // Insertion by order is only for what the file does not hold: a section or
   // block that stands out of order is replaced where it stands, or a second
   // copy would follow it and the load would send the stale one last.
   // The block counts in any run of the section, as the load and the
   // reader see it.
-  bool sectionPresent = false, blockPresent = false;
-  for (size_t i = 0; i < lines.size() && !sectionPresent; ++i) {
-    if (!isHeader(lines[i])) continue;
-    sectionPresent = true;
-    bool inSection = true;
-    for (size_t j = i + 1; hasSub && j < lines.size(); ++j) {
-      const std::string& l = lines[j];
-      if (Sect_IsHeader(l)) {
-        inSection = isHeader(l);
-        continue;
-      }
-      if (inSection && Compared(l) == subLine) {
-        blockPresent = true;
-        break;
-      }
+  bool sectionPresent = false, blockPresent = false, inSection = false;
+  for (const std::string& l : lines) {
+    if (Sect_IsHeader(l)) {
+      inSection = isHeader(l);
+      sectionPresent = sectionPresent || inSection;
+    } else if (inSection && block.Any() && block.Ends(l) && block.Is(l, rest)) {
+      blockPresent = true;
     }
   }
 
+  // The reader gave the screen every copy merged, later values over
+  // earlier ones; every copy the load would send is replaced by the list,
+  // so that whichever copy the load sends last, it sends the dealer's
+  // values, and nothing the dealer cleared survives in another copy.
+  std::string whole, body;
+  for (size_t i = 0; i < list.size(); ++i) CmdSect_WriteLine(i == 0 ? whole : body, list[i]);
+  whole += body;
+  bool written = false, bodyWritten = false;
+  auto put = [&](std::string& out, bool withHeader) {
+    out += withHeader ? whole : body;
+    written = true;
+    bodyWritten = bodyWritten || !withHeader;
+  };
+
   std::string out;
-  int state = 0;  // 0 before the section, 1 looking for the block, 2 skipping, 3 copying
-  bool blockFlag = false;
+  // 0 outside the section; 1 in a run of it, outside the block; 2 skipping
+  // an old copy; 3 copying the rest after an insertion.
+  int state = 0;
   for (const std::string& l : lines) {
     if (state == 3) {
       CmdSect_WriteLine(out, l);
       continue;
     }
-    const std::string c = Compared(l);
-    const bool slash = Sect_IsHeader(l);
+    const bool slash = Sect_IsHeader(l), ours = slash && isHeader(l);
     if (state == 2) {
-      // A repeated header belongs to the old section, as the reader sees it.
-      if (isHeader(l)) continue;
-      if (slash || (blockFlag && StartsWith(c, sub4))) {
-        CmdSect_WriteLine(out, l);
-        state = 3;
-      }
-      continue;
-    }
-    if (slash) {
-      if (isHeader(l)) {
-        if (!hasSub) {
-          CmdSect_WriteList(out, list, true);
-          state = 2;
-        } else {
-          CmdSect_WriteLine(out, l);
-          blockFlag = true;
-          state = 1;
-        }
-        continue;
-      }
-      if (state == 1 && blockPresent) {
-        // The block stands in a later run of the section: replaced there.
+      if (!block.Any()) {
+        // A repeated header directly in the old copy is part of that copy.
+        if (ours) continue;
+        if (!slash) continue;
         CmdSect_WriteLine(out, l);
         state = 0;
         continue;
       }
-      if (state == 1) {
-        // The section ends without the block: append it there.
-        CmdSect_WriteList(out, list, false);
+      if (!slash && !block.Ends(l)) continue;
+      state = 1;  // the old block ends here; this line is handled below
+    }
+    if (slash) {
+      if (ours) {
+        if (!block.Any()) {
+          put(out, true);
+          state = 2;
+        } else {
+          CmdSect_WriteLine(out, l);
+          state = 1;
+        }
+        continue;
+      }
+      if (state == 1 && !blockPresent && !written) {
+        // The section's first run ends without the block: append it there.
+        put(out, false);
         CmdSect_WriteLine(out, l);
         state = 3;
         continue;
       }
-      if (!sectionPresent && CmdSect_Greater(CmdSect_SortKey(c), CmdSect_SortKey(header))) {
-        CmdSect_WriteList(out, list, true);
+      if (state == 0 && !sectionPresent && CmdSect_Greater(CmdSect_SortKey(Compared(l)), CmdSect_SortKey(header))) {
+        put(out, true);
         CmdSect_WriteLine(out, l);
         state = 3;
         continue;
       }
-    } else if (state == 1 && StartsWith(c, sub4)) {
-      if (c == subLine) {
-        CmdSect_WriteList(out, list, false);
+      CmdSect_WriteLine(out, l);
+      state = 0;
+      continue;
+    }
+    if (state == 1 && block.Ends(l)) {
+      if (block.Is(l, rest)) {
+        put(out, false);
         state = 2;
         continue;
       }
-      if (!blockPresent && CmdSect_Greater(c, subLine)) {
-        CmdSect_WriteList(out, list, false);
+      if (!blockPresent && !written && block.Before(l)) {
+        put(out, false);
         CmdSect_WriteLine(out, l);
         state = 3;
         continue;
@@ -345,8 +392,10 @@ std::string CmdSect_Rebuild(const std::vector<std::string>& lines, SectList& lis
     }
     CmdSect_WriteLine(out, l);
   }
-  if (state == 0) CmdSect_WriteList(out, list, true);
-  if (state == 1) CmdSect_WriteList(out, list, false);
+  if (!written) put(out, state != 1 ? true : false);
+  // The list a block was stored from loses its header line, as callers of
+  // the writer expect.
+  if (bodyWritten && !list.empty()) list.erase(list.begin());
   return out;
 }
 

@@ -31,12 +31,14 @@ std::vector<std::string> GKey_Read(const std::vector<std::string>& list) {
       pieces.push_back({piece.substr(0, eq), piece.substr(eq + 1, piece.size() - eq - 2)});
     }
   }
+  // The load sends every entry, so the exchange keeps a key's last one:
+  // that is what the row shows, also when the section is held twice.
   std::vector<std::string> values(kKeyRows, "/");
   for (int row = 0; row < kKeyRows; ++row) {
     const std::string key = GKey_Name(row);
-    for (const Piece& p : pieces) {
-      if (fsys::EqualNoCase(p.name, key)) {
-        values[row] = std::string(p.value);
+    for (auto p = pieces.rbegin(); p != pieces.rend(); ++p) {
+      if (fsys::EqualNoCase(p->name, key)) {
+        values[row] = std::string(p->value);
         break;
       }
     }

@@ -20,7 +20,7 @@ const char* GKey_Spec(int row);
 
 // The values of the 85 rows from a section list as read (every line, the
 // header included): each line is cut into pieces ending in ";" (text after
-// the last one dropped, nothing trimmed); the first piece whose name (before
+// the last one dropped, nothing trimmed); the last piece whose name (before
 // its first "=") equals a row's key, ASCII case ignored, gives the row the
 // text after that "=" without its ";". Rows without a piece are "/".
 std::vector<std::string> GKey_Read(const std::vector<std::string>& list);

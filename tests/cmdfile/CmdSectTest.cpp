@@ -11,6 +11,7 @@
 #include "cmdfile/CEdit_Sect.h"
 #include "cmdfile/ScreenTbl_Unit.h"
 #include "platform/FileSys.h"
+#include "shell/SectHeader.h"
 #include "shell/TextLines.h"
 #include "tests/support/TempDir.h"
 #include "transfer/Control_Unit.h"
@@ -24,7 +25,8 @@ std::string Crlf(std::initializer_list<std::string_view> lines) {
 }
 
 // Screen keys used below: S10 = /M10/ whole, B73 = block BLK=073 of /M10/,
-// S15, S60, S90 = sections that may be missing, L01 = block LEN=01 of /M20/.
+// S15, S60, S90 = sections that may be missing, L01 = block LEN=01 of /M20/,
+// B01 = block BLK=001 of /M10/.
 class CmdSect : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -42,6 +44,7 @@ class CmdSect : public ::testing::Test {
     put(6, "L01", "/M20/", "LEN=01");
     put(7, "S20", "/M20/", "");
     put(8, "EMPTY", "", "");
+    put(9, "B01", "/M10/", "BLK=001");
   }
   void TearDown() override {
     CmdSect_Fetch = fsys_ReadFile;
@@ -255,6 +258,22 @@ TEST_F(CmdSect, ReadSectionsAndBlocks) {
                                                "\t/M10/;", "BLK=073;", "0001=c;", "/M20/"}));
   EXPECT_EQ(CmdSect_Read(later, "B73", list, 1), 0);
   EXPECT_EQ(list, (SectList{"/M10/", "BLK=073;", "0001=c;"}));
+  // Every copy, in file order, and block lines as the load spells them: a
+  // short number, entries after the ";", a line of the key the load refuses
+  // (which ends the block), a header (which ends it too).
+  std::string twice = dir.Write("D.CMD", Crlf({"/M15/;", "0001=000010;", "0005=000020;", "/M10/", "BLK=1;",
+                                               "0001=a;", "BLK=;", "0002=x;", "/M20/", "0001=1;", "/M15/",
+                                               "0005=000030;", "/M10/", "BLK=001;0002=b>c; !c", "0004=d;",
+                                               "/M10/", "0005=y;", "BLK=73;", "0001=e;"}));
+  const Row copies[] = {
+      {"S15", {"/M15/;", "0001=000010;", "0005=000020;", "0005=000030;"}},
+      {"B01", {"/M10/", "BLK=001;", "0001=a;", "0002=b>c;", "0004=d;"}},
+      {"B73", {"/M10/", "BLK=073;", "0001=e;"}},
+  };
+  for (const Row& r : copies) {
+    EXPECT_EQ(CmdSect_Read(twice, r.key, list, 1), 0) << r.key;
+    EXPECT_EQ(list, r.want) << r.key;
+  }
 }
 
 // A file whose lines end in CR alone reads line by line, and storing a
@@ -347,6 +366,76 @@ TEST_F(CmdSect, AHeaderIsTheSameSectionToTheLoadTheEditorAndTheScreens) {
   }
 }
 
+// One block-line rule for the load and every reader of blocks: each
+// spelling is checked against what the load does with the block line and
+// an entry after it.
+TEST(SectBlock, ABlockLineReadsAsTheLoadReadsIt) {
+  Ctl_Definitions defs;
+  ASSERT_EQ(Ctl_File_Parse("/M10/NI=4;BLK;\r\nBLK;NB=1(R0=3);\r\n;NB=1(N=4);FMT=P10R0NI1;\r\n\\N\r\n", defs), 0);
+  struct Row {
+    const char* line;
+    long number;        // -1: no block line
+    const char* rest;   // the text after the block entry
+    bool loadTakes;     // the load opens the block (false where the rule reads a number the load refuses)
+  } rows[] = {
+      {"BLK=73;", 73, "", true},
+      {"BLK=073;", 73, "", true},
+      {"BLK=1;", 1, "", true},
+      {"BLK=001;", 1, "", true},
+      {"BLK=000;", 0, "", true},
+      {"  BLK=001;  ! comment", 1, "  ! comment", true},
+      {"\tBLK =\t7\t;", 7, "", true},
+      {"BLK=001;0001=10>20>30;", 1, "0001=10>20>30;", true},
+      // Beyond the item's width: the load refuses the line, the rule still
+      // reads its number (the width is the control file's).
+      {"BLK=0073;", 73, "", false},
+      {"BLK=;", -1, "", false},
+      {"BLK= 73;", -1, "", false},
+      {"BLK=7 3;", -1, "", false},
+      {"BLK=7\t3;", -1, "", false},
+      {"BLK=7A;", -1, "", false},
+      {"BLK=73", -1, "", false},
+      {"blk=73;", -1, "", false},
+      {"BLKX=73;", -1, "", false},
+      {"B LK=73;", -1, "", false},
+      {"BLK-1=73;", -1, "", false},
+      {"BLK=1234567890123456789;", -1, "", false},
+  };
+  for (const Row& r : rows) {
+    long n = -1;
+    std::string_view rest = "unset";
+    const bool rule = Sect_BlockNumber(r.line, "BLK=", n, rest);
+    EXPECT_EQ(rule ? n : -1, r.number) << r.line;
+    if (rule) {
+      EXPECT_EQ(rest, r.rest) << r.line;
+    }
+    long bare = -1;
+    EXPECT_EQ(Sect_BlockNumber(r.line, "BLK", bare), rule) << r.line;  // the key's "=" may be left off
+
+    Ctl_Checker chk(defs);
+    ASSERT_EQ(Ctl_Menu_Select(chk, "/M10/"), 0);
+    const bool load = Ctl_Line_Check(chk, r.line, 0) == 0;
+    EXPECT_EQ(load, r.loadTakes) << r.line;
+    if (!load) continue;
+    ASSERT_EQ(Ctl_Line_Check(chk, "0001=5;", 0), 0) << r.line;
+    EXPECT_EQ(chk.State.Command, ":P10" + Sect_BlockLine("", r.number, 3).substr(1, 3) + "00010005")
+        << r.line;
+  }
+  EXPECT_TRUE(Sect_SameBlock("BLK=73;", "BLK=073;"));
+  EXPECT_TRUE(Sect_SameBlock(" BLK =\t1; !x", "BLK=001;0001=2;"));
+  EXPECT_FALSE(Sect_SameBlock("BLK=73;", "BLK=074;"));
+  EXPECT_FALSE(Sect_SameBlock("BLK=73;", "LEN=73;"));
+  EXPECT_FALSE(Sect_SameBlock("0073=1;", "073=1;"));  // numbered entries open no block
+  EXPECT_FALSE(Sect_SameBlock("BLK=;", "BLK=;"));
+  EXPECT_TRUE(Sect_IsBlockKey("BLK=;", "BLK="));
+  EXPECT_TRUE(Sect_IsBlockKey("\tBLK =7A;", "BLK="));
+  EXPECT_FALSE(Sect_IsBlockKey("BLKX=1;", "BLK="));
+  EXPECT_FALSE(Sect_IsBlockKey("0001=1;", "BLK="));
+  EXPECT_EQ(Sect_BlockLine("BLK=", 73, 3), "BLK=073;");
+  EXPECT_EQ(Sect_BlockLine("LEN", 1, 2), "LEN=01;");
+  EXPECT_EQ(Sect_BlockLine("LNO=", 1234, 3), "LNO=1234;");
+}
+
 TEST_F(CmdSect, ReadFailures) {
   std::string path = dir.Write("A.CMD", Crlf({"/M10/", "0001=a;"}));
   SectList list{"kept"};
@@ -434,6 +523,27 @@ TEST_F(CmdSect, WriteGoldenFiles) {
        Crlf({"/M10/", "BLK=072;", "0001=a;", "/M20/", "BLK=073;", "/M10/", "BLK=073;", "0001=b;", "/M30/"}), "B73",
        {"/M10/", "BLK=073;", "0001=z;"},
        Crlf({"/M10/", "BLK=072;", "0001=a;", "/M20/", "BLK=073;", "/M10/", "BLK=073;", "0001=z;", "/M30/"})},
+      // Copies and spellings the load reads: every copy it sends is replaced.
+      {"section held twice", Crlf({"/M15/;", "0001=000010;", "0005=000020;", "/M20/", "0001=1;", "/M15/",
+                                   "0005=000030;"}),
+       "S15", {"/M15/", "0001=000010;", "0005=000777;"},
+       Crlf({"/M15/", "0001=000010;", "0005=000777;", "/M20/", "0001=1;", "/M15/", "0001=000010;",
+             "0005=000777;"})},
+      {"block spelled short", Crlf({"/M10/", "BLK=72;", "0001=a;", "BLK=73;", "0001=b;", "BLK=74;"}), "B73",
+       {"/M10/", "BLK=073;", "0001=z;"}, Crlf({"/M10/", "BLK=72;", "0001=a;", "BLK=073;", "0001=z;", "BLK=74;"})},
+      {"block line with entries", Crlf({"/M10/", "BLK=073;0001=b>c; !x", "0003=d;", "BLK=074;"}), "B73",
+       {"/M10/", "BLK=073;", "0001=z;"}, Crlf({"/M10/", "BLK=073;", "0001=z;", "BLK=074;"})},
+      {"block held twice", Crlf({"/M10/", "BLK=073;", "0001=b;", "/M20/", "/M10/", "BLK=73;", "0002=c;"}), "B73",
+       {"/M10/", "BLK=073;", "0001=z;"},
+       Crlf({"/M10/", "BLK=073;", "0001=z;", "/M20/", "/M10/", "BLK=073;", "0001=z;"})},
+      {"missing block goes by number", Crlf({"/M10/", "BLK=9;", "BLK=100;"}), "B73", {"/M10/", "BLK=073;"},
+       Crlf({"/M10/", "BLK=9;", "BLK=073;", "BLK=100;"})},
+      {"a block line the load refuses, and a header, end the block",
+       Crlf({"/M10/", "BLK=073;", "0001=b;", "BLK=;", "0001=q;", "/M10/", "BLK=073;", "0001=b;", "/M10/",
+             "0002=q;"}),
+       "B73", {"/M10/", "BLK=073;", "0001=z;"},
+       Crlf({"/M10/", "BLK=073;", "0001=z;", "BLK=;", "0001=q;", "/M10/", "BLK=073;", "0001=z;", "/M10/",
+             "0002=q;"})},
       {"LEN= block", Crlf({"/M20/", "LEN=01;", "0001=a;", "LEN=02;", "0001=b;"}), "L01",
        {"/M20/", "LEN=01;", "0001=x;"}, Crlf({"/M20/", "LEN=01;", "0001=x;", "LEN=02;", "0001=b;"})},
       {"missing file holds the list alone", "", "B73", {"/M10/", "BLK=073;", "0001=z;"},

@@ -25,7 +25,7 @@ TEST(KeyTableRows, NamesAndSpecs) {
   }
 }
 
-TEST(KeyTableRead, PiecesNamesAndFirstWins) {
+TEST(KeyTableRead, PiecesNamesAndLastWins) {
   struct Row {
     const char* what;
     Strings list;
@@ -33,7 +33,8 @@ TEST(KeyTableRead, PiecesNamesAndFirstWins) {
   } rows[] = {
       {"three keys on one line", {"/M20/", "SIZE=4;FS-101=2;FS-102=3;"}, {{0, "4"}, {1, "2"}, {2, "3"}}},
       {"case ignored", {"/M20/", "size=4;fs-101=2;Op-614=7;"}, {{0, "4"}, {1, "2"}, {84, "7"}}},
-      {"the first entry of a key wins", {"/M20/", "FS-101=2;", "SIZE=1;FS-101=9;"}, {{0, "1"}, {1, "2"}}},
+      {"the last entry of a key wins, as a load leaves it", {"/M20/", "FS-101=2;", "SIZE=1;FS-101=9;"},
+       {{0, "1"}, {1, "9"}}},
       {"a blank after the ';' hides the next key", {"/M20/", "SIZE=4; FS-101=2;"}, {{0, "4"}}},
       {"text after the last ';' is dropped", {"/M20/", "SIZE=4;FS-101=2"}, {{0, "4"}}},
       {"an empty value", {"/M20/", "FS-101=;"}, {{1, ""}}},

@@ -128,11 +128,11 @@ TEST(KeySection, RoundTripWritesOneEntryALine) {
   g.SetSize(2, kKeyRows);
   SectList in{"/M01/", "SIZE=2;FS-101=01;", "fs-102=02;OP-113=10;", "FS-101=99;", "FS-201=03; OP-214=11;", "OP-614=;"};
   G_P0_ShowSection(in, g);
-  EXPECT_EQ(g.Cell(1, 1), "01");   // the first FS-101 wins
+  EXPECT_EQ(g.Cell(1, 1), "99");   // the last FS-101 wins, as a load leaves it
   EXPECT_EQ(g.Cell(1, 28), "/");   // OP-214 stands after a blank
   EXPECT_EQ(g.Cell(1, 84), "");
   EXPECT_EQ(G_P0_BuildList(Rec("/M01/", ""), g),
-            (SectList{"/M01/", "SIZE=2;", "FS-101=01;", "FS-102=02;", "OP-113=10;", "FS-201=03;", "OP-614=;"}));
+            (SectList{"/M01/", "SIZE=2;", "FS-101=99;", "FS-102=02;", "OP-113=10;", "FS-201=03;", "OP-614=;"}));
   // What it writes reads back unchanged.
   SectList again = G_P0_BuildList(Rec("/M01/", ""), g);
   PageGrid h;
