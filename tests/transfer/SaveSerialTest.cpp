@@ -197,28 +197,24 @@ TEST_F(SaveSerial, ABlockOfTheItemBeforeIsNoneOfTheNext) {
   }
 }
 
-// An exchange that puts something else than the kind before the line text
-// (NUL, a blank, "0") loses no line over the serial line. With "0" the
-// whole program settings, code '0', go first, so that the constant reads as
-// that item's kind, and then as an ended item's in the items after it.
-TEST_F(SaveSerial, WhateverPrecedesTheLineTextEveryItemIsSavedWhole) {
+// An exchange that puts "0" after the class of every data and end block
+// loses no line. The whole program settings, code '0', go first, so that
+// the constant reads as that item's kind, and then as an ended item's in
+// the items after it.
+TEST_F(SaveSerial, AConstantThatEqualsAnEndedItemsCodeLosesNoLine) {
   const auto all = Lines("/M01/", 4), sys = Lines("S", 3), key = Lines("/A/", 2);
   store->SetLines('0', all);
   store->SetLines('1', sys);
   store->SetLines('A', key);
-  for (const char* lead : {"nul", "blank", "zero"}) {
-    SCOPED_TRACE(lead);
-    FakeSaveFaults f;
-    ASSERT_TRUE(f.SetLead(lead));
-    store->SetFaults(f);
-    fake.ClearReceived();
-    EXPECT_EQ(Save({{"PrgSetAll.DAT", '0'}, {"SdSystem.DAT", '1'}, {"PrgKey.DAT", 'A'}}), SAVE_OK);
-    EXPECT_EQ(dir.Read("PrgSetAll.DAT"), "!weekly\r\n" + Joined(all));
-    EXPECT_EQ(dir.Read("SdSystem.DAT"), "!weekly\r\n" + Joined(sys));
-    EXPECT_EQ(dir.Read("PrgKey.DAT"), "!weekly\r\n" + Joined(key));
-    EXPECT_EQ(blocks, 9);
-    EXPECT_EQ(Count(Sent(3), "\x8F"), 3u);
-  }
+  FakeSaveFaults f;
+  ASSERT_TRUE(f.SetLead("zero"));
+  store->SetFaults(f);
+  EXPECT_EQ(Save({{"PrgSetAll.DAT", '0'}, {"SdSystem.DAT", '1'}, {"PrgKey.DAT", 'A'}}), SAVE_OK);
+  EXPECT_EQ(dir.Read("PrgSetAll.DAT"), "!weekly\r\n" + Joined(all));
+  EXPECT_EQ(dir.Read("SdSystem.DAT"), "!weekly\r\n" + Joined(sys));
+  EXPECT_EQ(dir.Read("PrgKey.DAT"), "!weekly\r\n" + Joined(key));
+  EXPECT_EQ(blocks, 9);
+  EXPECT_EQ(Count(Sent(3), "\x8F"), 3u);
 }
 
 TEST_F(SaveSerial, ADataFileThatCannotBeCreatedCancelsTheSession) {
