@@ -69,9 +69,24 @@ int Save_Reply_Class_Udp(const uint8_t* reply, int payloadLen) {
   }
 }
 
-int Save_Item_Class(int cls, const char* frame, int length, char code) {
-  if (cls != SAVE_CLASS_DATA && cls != SAVE_CLASS_END) return cls;
-  return length < 2 || frame[1] == code ? cls : SAVE_CLASS_OTHER;
+void SaveKindWatch::Begin(char code) {
+  if (running_ && ended_.find(code_) == std::string::npos) ended_ += code_;
+  code_ = code;
+  running_ = true;
+}
+
+int SaveKindWatch::Take(int cls, const char* frame, int length) {
+  // A frame too short to hold the byte tells nothing either way.
+  if ((cls != SAVE_CLASS_DATA && cls != SAVE_CLASS_END) || plain_ || length < 2) return cls;
+  const char mark = frame[1];
+  if (mark == code_) {
+    if (marked_.find(mark) == std::string::npos) marked_ += mark;
+    return cls;
+  }
+  // One code alone may be a constant that happens to equal it.
+  if (marked_.size() >= 2 && ended_.find(mark) != std::string::npos) return SAVE_CLASS_OTHER;
+  plain_ = true;
+  return cls;
 }
 
 std::string Save_LineText(const char* data, int length) {
@@ -201,6 +216,7 @@ int SaveEngine::Save_Serial() {
   for (const SaveItem& item : job_.items) {
     if (pump) pump();
     if (saveCancel_) break;
+    kinds_.Begin(item.code);
     if (!SerialItem(item, result)) break;
   }
   return result;
@@ -272,7 +288,7 @@ bool SaveEngine::SerialItem(const SaveItem& item, int& result) {
       fail(SAVE_LINK_ERROR, false);
       break;
     }
-    switch (Save_Item_Class(Save_Reply_Class(buf, len), buf, len, item.code)) {
+    switch (kinds_.Take(Save_Reply_Class(buf, len), buf, len)) {
       case SAVE_CLASS_ACK:
         if (saveState_ == 0) saveState_ = 1;
         else if (saveState_ == 1) fail(SAVE_LINK_ERROR, true);
@@ -495,6 +511,7 @@ int SaveEngine::Save_Udp() {
     nextBlock_ = 1;
     if (pump) pump();
     if (saveCancel_) return SAVE_OK;
+    kinds_.Begin(item.code);
     int r = Udp_Flush();
     if (r != LINK_OK) {
       if (r == LINK_DISCONNECTED) LineLost = 1;
@@ -544,8 +561,8 @@ int SaveEngine::Save_Udp() {
         code = r;
         break;
       } else {
-        cls = Save_Item_Class(Save_Reply_Class_Udp(reply, payloadLen), reinterpret_cast<const char*>(reply + 1),
-                              payloadLen, item.code);
+        cls = kinds_.Take(Save_Reply_Class_Udp(reply, payloadLen), reinterpret_cast<const char*>(reply + 1),
+                          payloadLen);
         if (cls == SAVE_CLASS_DATA) {
           r = Save_Block_Store(seq, reply + 1, payloadLen);
           if (r != 0) {

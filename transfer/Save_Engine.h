@@ -52,14 +52,37 @@ enum SaveClass : int { SAVE_CLASS_OTHER = 0, SAVE_CLASS_ACK = 1, SAVE_CLASS_REFU
 // 0xF0 and 0xF1 are taken as "/0" and "/1".
 int Save_Reply_Class(const char* block, int length);
 int Save_Reply_Class_Udp(const uint8_t* reply, int payloadLen);
-// The class of a data or end frame as the item with this request code sees
-// it: the frame's second byte, after its class character, carries the kind
-// it belongs to, and a frame of another kind (a late or repeated one of an
-// item already ended) is none of this item's, SAVE_CLASS_OTHER. A frame too
-// short to carry a kind keeps its class. frame: a serial block, or a UDP
-// payload.
-int Save_Item_Class(int cls, const char* frame, int length, char code);
+// Tells a late or repeated data or end frame of an item already ended in
+// this save from the running item's own, by what the exchange has shown of
+// the byte before a frame's line text (the second byte of a serial block or
+// of a UDP payload). The save itself does not use that byte, and an
+// exchange may put anything there. Only once frames of two items with
+// different request codes have each carried their own item's code, and no
+// frame taken so far has carried anything else, is the byte taken for the
+// frame's kind: a frame that then carries the code of an item ended in
+// this save is none of the running item's. Until then, and for good once a
+// taken frame carried anything else, every frame counts as its class says.
+// So a constant, even one that equals an item's code, never drops a frame;
+// the price is that a late frame that comes before the exchange has shown
+// its marking (in the first item, or in the second before a frame of its
+// own) is taken as the running item's.
+class SaveKindWatch {
+ public:
+  // The next item, by its request code; the one before it has ended.
+  void Begin(char code);
+  // The class of a received frame (cls from Save_Reply_Class or
+  // Save_Reply_Class_Udp) as the running item takes it: SAVE_CLASS_OTHER
+  // for a frame that the exchange's marking shows to be an ended item's.
+  // frame: a serial block, or a UDP payload, of length bytes.
+  int Take(int cls, const char* frame, int length);
 
+ private:
+  std::string ended_;   // request codes of the items before the running one
+  std::string marked_;  // request codes that their own frames have carried
+  bool plain_ = false;  // a taken frame carried anything else
+  char code_ = 0;
+  bool running_ = false;
+};
 // The line text of a serial data block: from its third byte to its end or
 // its first NUL; empty when the block is shorter.
 std::string Save_LineText(const char* data, int length);
@@ -152,4 +175,5 @@ class SaveEngine {
   int temp_ = -1;
   int maxArmed_ = 0;  // highest countdown id armed in this save
   const SaveItem* item_ = nullptr;  // the UDP item being saved
+  SaveKindWatch kinds_;
 };

@@ -1,6 +1,7 @@
 #include "tests/exchange/FakeSave.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -30,6 +31,18 @@ bool FakeSaveFaults::Set(const std::string& name, int value) {
   if (name == "save-stray-late") {
     strayLate = value != 0;
     return true;
+  }
+  return false;
+}
+
+bool FakeSaveFaults::SetLead(const std::string& name) {
+  static const std::pair<const char*, std::string_view> leads[] = {
+      {"kind", {}}, {"nul", {"\0\0", 2}}, {"blank", "  "}, {"zero", "00"}};
+  for (const auto& [n, bytes] : leads) {
+    if (name == n) {
+      lead = bytes;
+      return true;
+    }
   }
   return false;
 }
@@ -68,15 +81,15 @@ std::vector<std::string> FakeSaveStore::Reply(const std::string& request) {
     std::vector<std::string> out{"/0"};
     for (size_t i = 0; i < it->second.size(); ++i) {
       if (faults_.lost > 0 && static_cast<int>(i) + 1 >= faults_.lost) return out;  // the line goes quiet
-      out.push_back(Block(code, static_cast<int>(i) + 1, it->second[i], false).payload);
+      out.push_back(Block(code, static_cast<int>(i) + 1, it->second[i], false, true).payload);
     }
-    out.push_back(End(code, 0).payload);
+    out.push_back(End(code, 0, true).payload);
     StraySerialLocked(out);
     return out;
   }
   if (request == "30") {
     std::vector<std::string> out;
-    for (int i = 0; i < faults_.afterCancel; ++i) out.push_back(Block(current_, 0, "AFTER CANCEL\r\n", false).payload);
+    for (int i = 0; i < faults_.afterCancel; ++i) out.push_back(Block(current_, 0, "AFTER CANCEL\r\n", false, true).payload);
     out.push_back("/0");
     return out;
   }
@@ -85,14 +98,21 @@ std::vector<std::string> FakeSaveStore::Reply(const std::string& request) {
   return next ? next->Reply(request) : std::vector<std::string>{};
 }
 
-// The two bytes before a line's text are the class and the kind.
-FakeUdpFrame FakeSaveStore::Block(char code, int n, const std::string& text, bool overlong) {
-  FakeUdpFrame f{n, '1', std::string{'1', code} + text};
+// The two bytes before a line's text: the class and the kind, unless the
+// faults say otherwise.
+std::string FakeSaveStore::Lead(char cls, char code, bool serial) const {
+  const std::string& lead = faults_.lead;
+  if (lead.size() < 2) return {cls, code};
+  return serial ? std::string{cls, lead[1]} : lead.substr(0, 2);
+}
+
+FakeUdpFrame FakeSaveStore::Block(char code, int n, const std::string& text, bool overlong, bool serial) const {
+  FakeUdpFrame f{n, '1', Lead('1', code, serial) + text};
   if (overlong && f.payload.size() < kOverlongPayload) f.payload.resize(kOverlongPayload, ' ');
   return f;
 }
 
-FakeUdpFrame FakeSaveStore::End(char code, int n) { return {n, '2', std::string{'2', code}}; }
+FakeUdpFrame FakeSaveStore::End(char code, int n, bool serial) const { return {n, '2', Lead('2', code, serial)}; }
 
 void FakeSaveStore::StrayUdpLocked(std::vector<FakeUdpFrame>& stream) {
   FakeUdpFrame kept = std::exchange(stray_, FakeUdpFrame{});

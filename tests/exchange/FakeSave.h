@@ -35,12 +35,19 @@ struct FakeSaveFaults {
   int strayBlock = 0;
   int strayAfter = 0;
   bool strayLate = false;
+  // The two bytes before the line text of a UDP data block and in the end
+  // frame; a serial block keeps its class and takes the second of them.
+  // Empty: the class and the kind, as this fake marks its frames.
+  std::string lead;
 
   // By command-line name: "save-drop", "save-dup", "save-early",
   // "save-long", "save-lost", "save-notice", "save-refuse",
   // "save-after-cancel", "save-stray-item", "save-stray-block",
   // "save-stray-after", "save-stray-late".
   bool Set(const std::string& name, int value);
+  // lead by its command-line name: "kind" (empty), "nul" ("\0\0"),
+  // "blank" (two blanks), "zero" ("00").
+  bool SetLead(const std::string& name);
 };
 
 class FakeSaveStore : public ExchangeScript {
@@ -70,8 +77,10 @@ class FakeSaveStore : public ExchangeScript {
 
  private:
   std::vector<FakeUdpFrame> StreamLocked(char code);
-  static FakeUdpFrame Block(char code, int n, const std::string& text, bool overlong);
-  static FakeUdpFrame End(char code, int n);
+  // serial: the frame's payload is the text of a serial block.
+  FakeUdpFrame Block(char code, int n, const std::string& text, bool overlong, bool serial = false) const;
+  FakeUdpFrame End(char code, int n, bool serial = false) const;
+  std::string Lead(char cls, char code, bool serial) const;
   // The stray frame of the item just asked for is taken (and, late, held
   // back from its stream), and the one kept from the item before goes in.
   void StrayUdpLocked(std::vector<FakeUdpFrame>& stream);

@@ -3,6 +3,7 @@
 //   fake_exchange_run [--serial] [--dir PROGRAMDIR] [--com N]
 //                     [--modem [--modem-dial ANSWER] [--modem-mute]]
 //                     [--password TEXT] [--script FILE] [--fault NAME=N]...
+//                     [--save-lead kind|nul|blank|zero]
 //                     [--udp PORT [UDP options]]
 //
 // --serial serves a pseudo-terminal (the default when no side is chosen);
@@ -14,7 +15,10 @@
 // FakeProgram); the --fault switches save-drop,
 // save-dup, save-early, save-long, save-lost, save-notice (block numbers),
 // save-refuse, save-after-cancel and save-stray-item, -block, -after,
-// -late (a frame of one item again in the next one's) set its faults; the other --fault
+// -late (a frame of one item again in the next one's) set its faults;
+// --save-lead puts other bytes before the line text of its save frames
+// (UDP: "\0\0", two blanks or "00"; serial: the byte after the class, NUL,
+// a blank or "0") instead of the class and the kind; the other --fault
 // switches are the serial side's (nak-enq, bad-bcc, silent, byte-delay, ...). --modem puts a
 // modem in front of the serial side: AT commands are answered "OK", a dial
 // "CONNECT 9600" (or, by --modem-dial, busy, no-carrier, error, no-answer,
@@ -64,6 +68,7 @@ int Usage(const char* why) {
                "usage: fake_exchange_run [--serial] [--dir PROGRAMDIR] [--com N]\n"
                "       [--modem [--modem-dial ANSWER] [--modem-mute]]\n"
                "       [--password TEXT] [--script FILE] [--fault NAME=N]...\n"
+               "       [--save-lead kind|nul|blank|zero]\n"
                "       [--udp PORT [--wrong-password-notice] [--no-login] [--drop K] ...]\n",
                why);
   return 2;
@@ -109,6 +114,8 @@ std::string Parse(int argc, char** argv, Options& o) {
       o.password = v;
     } else if (a == "--script" && (v = value())) {
       o.scriptFile = v;
+    } else if (a == "--save-lead" && (v = value())) {
+      if (!o.save.SetLead(v)) return std::string("unknown save lead ") + v;
     } else if (a == "--fault" && (v = value())) {
       std::string f = v;
       size_t eq = f.find('=');

@@ -103,15 +103,20 @@ namespace {
 class FakeProcess {
  public:
   ~FakeProcess() { Stop(); }
-  bool Start(const std::string& programDir, const std::string& port) {
+  bool Start(const std::string& programDir, const std::string& port, std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {FAKE_EXE, "--serial", "--dir", programDir, "--com", "1",
+                                     "--udp", port,    "--password", "PW12"};
+    args.insert(args.end(), more.begin(), more.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     int out[2];
     if (pipe(out) != 0) return false;
     pid_ = fork();
     if (pid_ == 0) {
       dup2(out[1], 1);
       ::close(out[0]);
-      execl(FAKE_EXE, FAKE_EXE, "--serial", "--dir", programDir.c_str(), "--com", "1", "--udp", port.c_str(),
-            "--password", "PW12", static_cast<char*>(nullptr));
+      execv(FAKE_EXE, argv.data());
       _exit(127);
     }
     ::close(out[1]);
@@ -369,6 +374,37 @@ TEST_F(FakeRunLink, SaveLoadSaveGivesNoErrorsAndTheSameFiles) {
   Open(Link::Udp);
   ASSERT_EQ(Save(Link::Udp, second, items), SAVE_OK);
   for (const Kind& k : kinds) EXPECT_EQ(second.Read(k.file), first.Read(k.file)) << k.file;
+}
+
+// Whatever an exchange puts before the line text of its save frames, every
+// kind and part saves as the plain fake gives it, over the direct line and
+// UDP. The whole program settings, code '0', go first: "00" (on the line,
+// "0" after the class) then reads as that item's kind, and as the kind of
+// an ended item in every item after it.
+TEST_F(FakeRunLink, EveryKindSavesWhateverPrecedesTheLineText) {
+  const std::vector<SaveItem> items = {{"PrgSetAll.DAT", '0'}, {"SdSystem.DAT", '1'},   {"SdPersonal.DAT", '2'},
+                                       {"SdExtensions.DAT", '3'}, {"SdWireless.DAT", '4'}, {"SdIdCard.DAT", '5'},
+                                       {"PrgKey.DAT", 'A'},     {"PrgSys.DAT", 'B'},     {"PrgTrunk.DAT", 'C'},
+                                       {"PrgExt.DAT", 'D'}};
+  TempDir plain;
+  Open(Link::Udp);
+  ASSERT_EQ(Save(Link::Udp, plain, items), SAVE_OK);
+  // The kinds the sample programming has come with their lines.
+  int withLines = 0;
+  for (const SaveItem& item : items) withLines += plain.Read(item.fileName) != "!RUN\r\n";
+  ASSERT_EQ(withLines, 7);
+  for (const char* lead : {"nul", "blank", "zero"}) {
+    Close();
+    ASSERT_EQ(fake.Stop(), 0);
+    ASSERT_TRUE(fake.Start(programDir.path(), port, {"--save-lead", lead}));
+    for (Link l : {Link::Serial, Link::Udp}) {
+      SCOPED_TRACE(std::string(lead) + " over " + Name(l));
+      TempDir saved;
+      Open(l);
+      EXPECT_EQ(Save(l, saved, items), SAVE_OK);
+      for (const SaveItem& item : items) EXPECT_EQ(saved.Read(item.fileName), plain.Read(item.fileName)) << item.fileName;
+    }
+  }
 }
 
 // The README's virtual serial pair: socat makes COM1 of a program folder

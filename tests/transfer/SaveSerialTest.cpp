@@ -197,6 +197,26 @@ TEST_F(SaveSerial, ABlockOfTheItemBeforeIsNoneOfTheNext) {
   }
 }
 
+// An exchange that puts "0" after the class of every data and end block
+// loses no line. The whole program settings, code '0', go first, so that
+// the constant reads as that item's kind, and then as an ended item's in
+// the items after it.
+TEST_F(SaveSerial, AConstantThatEqualsAnEndedItemsCodeLosesNoLine) {
+  const auto all = Lines("/M01/", 4), sys = Lines("S", 3), key = Lines("/A/", 2);
+  store->SetLines('0', all);
+  store->SetLines('1', sys);
+  store->SetLines('A', key);
+  FakeSaveFaults f;
+  ASSERT_TRUE(f.SetLead("zero"));
+  store->SetFaults(f);
+  EXPECT_EQ(Save({{"PrgSetAll.DAT", '0'}, {"SdSystem.DAT", '1'}, {"PrgKey.DAT", 'A'}}), SAVE_OK);
+  EXPECT_EQ(dir.Read("PrgSetAll.DAT"), "!weekly\r\n" + Joined(all));
+  EXPECT_EQ(dir.Read("SdSystem.DAT"), "!weekly\r\n" + Joined(sys));
+  EXPECT_EQ(dir.Read("PrgKey.DAT"), "!weekly\r\n" + Joined(key));
+  EXPECT_EQ(blocks, 9);
+  EXPECT_EQ(Count(Sent(3), "\x8F"), 3u);
+}
+
 TEST_F(SaveSerial, ADataFileThatCannotBeCreatedCancelsTheSession) {
   store->SetLines('1', Lines("X", 2));
   ASSERT_EQ(::mkdir((dir.path() + "SdSystem.DAT").c_str(), 0755), 0);
@@ -259,6 +279,49 @@ TEST(SaveReplyClass, ClassesOfBlocksAndUdpReplies) {
   EXPECT_EQ(Save_LineText("", 0), "");
   EXPECT_EQ(Save_LineText(std::string("10a\0b", 5).data(), 5), "a");
   EXPECT_EQ(Save_LineText("10abc\r\n", 7), "abc\r\n");
+}
+
+// Item by item, the byte before the text of each frame and what the watch
+// makes of it: k the frame keeps its class, d it is an ended item's.
+TEST(SaveKindWatch, TheByteBeforeTheTextIsTheKindOnlyOnceTheExchangeHasShownIt) {
+  struct Item {
+    char code;
+    std::string marks;  // '-': a frame too short to hold the byte
+    std::string taken;
+  };
+  struct Row {
+    const char* what;
+    std::vector<Item> items;
+  } const rows[] = {
+      {"marked by kind: a late frame after the item's own", {{'A', "AA", "kk"}, {'B', "BAB", "kdk"}}},
+      {"shown by two items, dropped from a third item's start", {{'A', "A", "k"}, {'B', "B", "k"}, {'C', "BAC", "ddk"}}},
+      {"a late frame before the item's own is taken, and the reading stays plain",
+       {{'A', "AA", "kk"}, {'B', "AB", "kk"}, {'C', "BC", "kk"}}},
+      {"a constant equal to the first item's code", {{'0', "00", "kk"}, {'1', "00", "kk"}, {'A', "0", "k"}}},
+      {"blanks", {{'1', "  ", "kk"}, {'2', " ", "k"}}},
+      {"a byte of no ended item after the marking was shown",
+       {{'A', "A", "k"}, {'B', "B", "k"}, {'C', "ZA", "kk"}}},
+      {"a short frame tells nothing", {{'A', "-A", "kk"}, {'B', "-B", "kk"}, {'C', "-AC", "kdk"}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    SaveKindWatch w;
+    for (const Item& item : row.items) {
+      w.Begin(item.code);
+      std::string taken;
+      for (char m : item.marks) {
+        const std::string frame = m == '-' ? std::string("1") : std::string{'1', m} + "text";
+        const int cls = w.Take(SAVE_CLASS_DATA, frame.data(), static_cast<int>(frame.size()));
+        taken += cls == SAVE_CLASS_DATA ? 'k' : cls == SAVE_CLASS_OTHER ? 'd' : '?';
+      }
+      EXPECT_EQ(taken, item.taken) << item.code;
+    }
+  }
+  // Replies are none of its business, and the first item drops nothing.
+  SaveKindWatch w;
+  w.Begin('A');
+  EXPECT_EQ(w.Take(SAVE_CLASS_ACK, "/0", 2), SAVE_CLASS_ACK);
+  EXPECT_EQ(w.Take(SAVE_CLASS_END, "2B", 2), SAVE_CLASS_END);
 }
 
 }  // namespace

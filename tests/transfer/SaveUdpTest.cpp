@@ -244,8 +244,10 @@ TEST_F(SaveUdp, HostileStreamsEndCleanly) {
       {"end below the next block", {{1, '1', "11a"}, {2, '1', "11b"}, {2, '2', ""}}, SAVE_LINK_ERROR, nullptr},
       {"end at 0x8000", {{1, '1', "11a"}, {0x8000, '2', ""}}, SAVE_LINK_ERROR, nullptr},
       {"other commands are ignored", {{1, 0x45, "E"}, {1, '/', "/1"}, {1, '1', "11a"}, {2, '2', ""}}, SAVE_OK, "a"},
-      {"frames of another kind are ignored", {{1, '1', "12x"}, {1, '1', "11a"}, {1, '2', "2A"}, {2, '2', "21"}},
-       SAVE_OK, "a"},
+      // What precedes the text is none of the save's, even where it reads
+      // as another kind: one item shows no marking.
+      {"the two bytes before the text are not read",
+       {{1, '1', std::string("\0\0a", 3)}, {2, '1', "12b"}, {3, '1', "00c"}, {4, '2', "2A"}}, SAVE_OK, "abc"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
