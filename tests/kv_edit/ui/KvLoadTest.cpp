@@ -4,16 +4,12 @@
 // fake exchange by ORVO's load: the exchange must hold the dealer's edit.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "platform/FileSys.h"
-#include "platform/ui/QtText.h"
 #include "shell/Global_Unit.h"
 #include "tests/exchange/FakeProgram.h"
 #include "tests/kv_edit/ui/KvFormFixture.h"
 #include "tests/support/ui/ModalHelper.h"
 #include "tests/transfer/LoadTestSupport.h"
-#include "transfer/Load_Unit.h"
 
 namespace {
 
@@ -23,18 +19,13 @@ size_t Count(const std::string& s, const std::string& what) {
   return n;
 }
 
-class KvLoad : public KvFormFixtureT<udptest::LinkToFake> {
+class KvLoad : public KvFormFixtureT<LoadUdp> {
  protected:
   void SetUp() override {
-    LinkToFake::SetUp();
-    script->AttachTo(fake);
-    ticker = std::make_unique<udptest::Ticker>(timer, 5);
-    ASSERT_EQ(LogIn("PW12"), LINK_OK);
-    Load_SetTiming({0, 0, 0, 0, 0, 5, 1});
+    LoadUdp::SetUp();
+    // The definitions of the shipped control file, which holds the two
+    // sections with their block item.
     ControlFileName = Source() + "/sample/CONTROL.DAT";
-    LoadCancel = 0;
-    LineLost = 0;
-    LinkTimeOutSec = 1;
     // The exchange starts with nothing in the three menus the file names,
     // and keeps what the load sends, a later command over an earlier one.
     std::string control;
@@ -43,12 +34,6 @@ class KvLoad : public KvFormFixtureT<udptest::LinkToFake> {
     program.ReadDataFile('0', "/M10/\r\n/M13/\r\n/M15/\r\n");
     script->OnTaken([this](const std::string& payload) { program.Take(std::string_view(payload).substr(1)); });
   }
-  void TearDown() override {
-    ticker.reset();
-    Load_SetTiming(LoadTiming{});
-    Ctl_Def_Free();
-    KvFormFixtureT::TearDown();
-  }
   // What the exchange holds, as a save would write it.
   std::string Held() {
     std::string text;
@@ -56,8 +41,6 @@ class KvLoad : public KvFormFixtureT<udptest::LinkToFake> {
     return text;
   }
 
-  std::shared_ptr<FakeLoadScript> script = std::make_shared<FakeLoadScript>();
-  std::unique_ptr<udptest::Ticker> ticker;
   FakeProgram program;
 };
 
@@ -110,17 +93,8 @@ TEST_F(KvLoad, TheEditOfABlockHeldTwiceAndSpelledShortIsWhatTheExchangeKeeps) {
   EXPECT_NE(written.find("!shop\r\n/M10/\r\nBLK=1;\r\n0001=32;\r\nBLK=073;\r\n0001=88>89>90>32>"), std::string::npos)
       << written;
 
-  LoadParams p;
-  p.kind = 5;  // a command file
-  p.folder = d.path();
-  p.fileName = "Shop.cmd";
-  p.ethernet = true;
-  p.linkTimeOutSec = 1;
-  p.retryCount = 1;
-  p.rcvTimeOutMs = 300;
-  RecView view;
-  LoadEngine engine(p, view);
-  ASSERT_EQ(engine.Execute(), 0) << d.Read("CONTROL.ERR");
+  // ORVO's load of the registered file, as a command file.
+  ASSERT_EQ(RunLoad(MakeParams(5, "Shop.cmd", written, true)), 0) << dir.Read("CONTROL.ERR");
 
   const std::string held = Held();
   std::vector<std::string> tel(kv::kTelArrayMax + 1), kana(kv::kKanaArrayMax + 1), other(kv::kKanaArrayMax + 1);
