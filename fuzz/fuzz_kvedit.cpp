@@ -1,7 +1,8 @@
 // Arbitrary bytes as an entry line of the caller-number blocks and as a whole
 // data file given to Register's rewrite: no overrun, values come from the
-// line, and whatever the old layout, the reader finds exactly the block that
-// was written, and writing it again changes nothing.
+// line, and whatever the old layout (a block held twice, spelled short), the
+// reader, which reads every copy, finds exactly the block that was written,
+// and writing it again changes nothing.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -15,8 +15,6 @@ namespace kv {
 
 namespace {
 
-bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-
 // Decimal digits only; a value too large for any array is capped, so that it
 // still counts as a number above every maximum index.
 int DecimalOrMinus1(std::string_view s) {
@@ -36,7 +34,7 @@ bool IsBlank(unsigned char c) { return c <= 0x20; }
 bool MayBeMarkerLine(std::string_view line) {
   for (char c : line) {
     if (static_cast<unsigned char>(c) <= 0x20) continue;
-    return c == '/' || c == 'B';
+    return c == '/' || c == 'B' || c == 'L';
   }
   return false;
 }
@@ -195,9 +193,10 @@ size_t FindBlockLine(std::string_view text, size_t from, bool inSection, std::st
     if (!MayBeMarkerLine(line)) continue;
     // The section is found as the load finds it ("/M13/;" or a tab before
     // it is /M13/ too); another section's block is never taken as this one.
+    // So is the block: "BLK=50;" is block 050.
     if (Sect_IsHeader(line))
       inSection = Sect_SameSection(line, sectionLine);
-    else if (inSection && CmdLine_Cut(line) == blockLine)
+    else if (inSection && Sect_SameBlock(CmdLine_Cut(line), blockLine))
       return at;
   }
   return std::string_view::npos;
@@ -207,18 +206,30 @@ void ReadBlockOfText(std::string_view text, std::string_view sectionLine, std::s
                      std::vector<std::string>& arr, int maxIndex, int& blockCount) {
   size_t start = FindBlockLine(text, 0, false, sectionLine, blockLine);
   if (start == std::string_view::npos) return;
-  // Lines are taken one by one: a large file is not split up front.
-  std::string_view line;
-  TextLines_Next(text, start, line);  // the block line itself
-  // The line that ends the block is not read for entries: what a section
-  // or block line may hold after a ";" is never taken as a number or name.
-  while (TextLines_Next(text, start, line)) {
-    if (Sect_IsHeader(line)) break;
-    std::string t = CmdLine_Cut(line);
-    if (StartsWith(t, "BLK=")) break;
-    Parse_EntryLine(t, arr, maxIndex);
-  }
   ++blockCount;
+  // Every copy of the block, in file order, later values over earlier ones:
+  // the load sends them all in this order, so this is what the exchange
+  // keeps. Lines are taken one by one: a large file is not split up front.
+  while (start != std::string_view::npos) {
+    std::string_view line;
+    TextLines_Next(text, start, line);  // the block line itself
+    // Entries after its ";" are sent within the block.
+    long number = 0;
+    std::string_view rest;
+    const std::string blockT = CmdLine_Cut(line);
+    if (Sect_BlockNumber(blockT, kBlockKey, number, rest)) Parse_EntryLine(rest, arr, maxIndex);
+    size_t end = start;
+    // The line that ends the block is not read for entries: what a section
+    // or block line may hold after a ";" is never taken as a number or name.
+    // It may open the next copy, so the search goes on from it.
+    for (; TextLines_Next(text, start, line); end = start) {
+      if (Sect_IsHeader(line)) break;
+      std::string t = CmdLine_Cut(line);
+      if (Sect_IsBlockKey(t, kBlockKey)) break;
+      Parse_EntryLine(t, arr, maxIndex);
+    }
+    start = FindBlockLine(text, end, true, sectionLine, blockLine);
+  }
 }
 
 std::string Read_SectionBlock(const std::string& path, std::string_view sectionLine,

@@ -14,6 +14,7 @@ inline constexpr const char* kNameSection = "/M10/";
 inline constexpr const char* kNameBlock = "BLK=073;";
 inline constexpr const char* kTelSection = "/M13/";
 inline constexpr const char* kTelBlock = "BLK=050;";
+inline constexpr const char* kBlockKey = "BLK=";
 inline constexpr int kRows = 100;
 inline constexpr int kTelGroups = 5;    // groups of four characters per number
 inline constexpr int kNameChars = 10;   // single-byte characters per name
@@ -24,8 +25,9 @@ inline constexpr int kKanaMax = kRows * kNameChars;
 inline constexpr int kTelArrayMax = 600;
 inline constexpr int kKanaArrayMax = 1200;
 
-// Whether the line's comment-cut form may begin with "/" or "B" (a section
-// or block line): false lets a walk skip the cut of every other line.
+// Whether the line's comment-cut form may begin with "/", "B" or "L" (a
+// section line, or a block line of "BLK=", "LEN=" or "LNO="): false lets a
+// walk skip the cut of every other line.
 bool MayBeMarkerLine(std::string_view line);
 
 // Reads a whole file. "" on success, else the message: "3002" when it cannot
@@ -59,17 +61,19 @@ bool Parse_EntryLine(std::string_view line, std::vector<std::string>& arr, int m
 // npos when there is none. A section runs from its header to the next
 // section line (one that begins with "/"), and a header repeated later
 // opens it again, as the load reads it: a block in any of its runs counts,
-// in whatever order its blocks stand. The reader reads this block and the
-// rewrite replaces it, so what is shown is what is written.
+// in whatever order its blocks stand. A block line is told by its number,
+// as the load tells it (Sect_SameBlock: "BLK=73;" is "BLK=073;").
 size_t FindBlockLine(std::string_view text, size_t from, bool inSection, std::string_view sectionLine,
                      std::string_view blockLine);
 
 // Reads block blockLine of section sectionLine of the file into arr (size
 // maxIndex + 1). Lines end in CR LF, LF or CR alone; each is compared after
-// its comment is cut. The block is the one FindBlockLine finds; it ends at
-// a line that begins with "BLK=" or "/" (not read for entries), or at the
-// file's end. blockCount goes up by one when the block was found. "" or the
-// message ("3002", "3003", "3005").
+// its comment is cut. The block is every copy FindBlockLine finds, read in
+// file order, so that a later value stands over an earlier one as it does
+// in the exchange after a load; each copy ends at a line that begins with
+// "BLK=" or "/" (not read for entries), or at the file's end. blockCount
+// goes up by one when the block was found. "" or the message ("3002",
+// "3003", "3005").
 // The same over a file's text already read.
 void ReadBlockOfText(std::string_view text, std::string_view sectionLine, std::string_view blockLine,
                      std::vector<std::string>& arr, int maxIndex, int& blockCount);

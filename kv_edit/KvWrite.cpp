@@ -48,6 +48,15 @@ bool HoldsSectionFrom(std::string_view text, size_t from, std::string_view heade
   return false;
 }
 
+// Block line t stands after blockLine in its section's order: by number when
+// both are numbered as the load reads them ("BLK=1;" before "BLK=073;"),
+// else as text.
+bool BlockAfter(std::string_view t, std::string_view blockLine, std::string_view key) {
+  long a = 0, b = 0;
+  if (Sect_BlockNumber(t, key, a) && Sect_BlockNumber(blockLine, key, b)) return a > b;
+  return t > blockLine;
+}
+
 }  // namespace
 
 bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '#' || c == '*'; }
@@ -210,16 +219,21 @@ std::string RewriteText(std::string_view oldText, const std::vector<std::string>
 
   // Insertion by order is only for a block the file does not hold: one that
   // stands out of order, or in a later run of its section, is replaced where
-  // it stands, or the load would send the dealer's old copy after the new.
-  // Looked up only where a block would be inserted.
-  size_t blockAt = std::string_view::npos;
-  auto heldAhead = [&](bool inSection) {
-    blockAt = FindBlockLine(oldText, lineStart, inSection, header, blockLine);
-    return blockAt != std::string_view::npos;
+  // it stands. Looked up only where a block would be inserted.
+  auto heldAhead = [&] {
+    return FindBlockLine(oldText, lineStart, true, header, blockLine) != std::string_view::npos;
   };
 
-  enum { Before, InSection, Seeking, Skipping, Copying } state = Before;
-  int current = 0;  // 10 inside /M10/, 13 inside /M13/, else 0
+  // The load sends every copy of a section or block in file order, and the
+  // exchange keeps the last value it got: each copy is replaced by the list,
+  // so that whichever the load sends last, the exchange keeps the edit.
+  // Before: the section is not reached yet; InSection: in its first run, its
+  // block not met yet (the list is still to be inserted); Walking: the list
+  // is in, every further copy is replaced; Skipping: an old copy is dropped;
+  // Copying: no copy can follow.
+  enum { Before, InSection, Walking, Skipping, Copying } state = Before;
+  bool inSection = false;  // the current run is one of the section's
+  int current = 0;         // 10 inside /M10/, 13 inside /M13/, else 0
   while (TextLines_Next(oldText, lineNext, raw)) {
     lineStart = static_cast<size_t>(raw.data() - oldText.data());
     // CR LF is the only two-byte line end.
@@ -235,39 +249,44 @@ std::string RewriteText(std::string_view oldText, const std::vector<std::string>
     // replaced where it stands.
     const bool isSection = Sect_IsHeader(raw);
     std::string_view name;
-    if (isSection) current = !Sect_HeaderName(raw, name) ? 0 : name == "M10" ? 10 : name == "M13" ? 13 : 0;
+    if (isSection) {
+      current = !Sect_HeaderName(raw, name) ? 0 : name == "M10" ? 10 : name == "M13" ? 13 : 0;
+      inSection = Sect_SameSection(raw, header);
+    }
     // The two blocks' own lines lose their comments.
     if ((current == 10 && StartsWith(t, "BLK=073")) || (current == 13 && StartsWith(t, "BLK=050"))) l = t;
+    // A block line is told by its number, as the load tells it.
+    const bool isCopy = hasBlock ? inSection && !isSection && Sect_SameBlock(t, blockLine) : isSection && inSection;
 
+    if (state == Skipping) {
+      // The old copy ends at the next section line, or at the next block
+      // line of its section; nothing after it is dropped. A section without
+      // blocks that names itself again goes on.
+      if (!isSection && !(hasBlock && Sect_IsBlockKey(t, blockKey))) continue;
+      if (!hasBlock && isCopy) continue;
+      state = Walking;
+    }
     switch (state) {
       case Copying:
         write(l);
         break;
-      case Seeking:
-        if (lineStart == blockAt) {
-          writeList(false);
+      case Walking:
+        if (isCopy) {
+          writeList(!hasBlock);
           state = Skipping;
         } else {
           write(l);
         }
         break;
       case Skipping:
-        // The old section or block ends at the next section line, or at the
-        // next block line of its section; nothing after it is dropped.
-        if (isSection || (hasBlock && StartsWith(t, blockKey))) {
-          write(l);
-          state = Copying;
-        }
         break;
       case Before:
-        if (isSection && Sect_SameSection(raw, header)) {
-          if (!hasBlock) {
-            writeList(true);
-            state = Skipping;
-          } else {
-            write(l);
-            state = InSection;
-          }
+        if (isCopy) {
+          writeList(true);
+          state = Skipping;
+        } else if (isSection && inSection) {
+          write(l);
+          state = InSection;
         } else if (StartsWith(t, "/M") && Get_SectionNo(t) > headerNo && !heldLater()) {
           writeList(true);
           write(l);
@@ -277,22 +296,21 @@ std::string RewriteText(std::string_view oldText, const std::vector<std::string>
         }
         break;
       case InSection:
-        if ((isSection || (StartsWith(t, blockKey) && t > blockLine)) && heldAhead(!isSection)) {
-          write(l);
-          state = Seeking;
-        } else if (isSection) {
-          // The block was not in its section: it goes at the section's end,
-          // where the reader looks for it, never into the next section.
-          writeList(false);
-          write(l);
-          state = Copying;
-        } else if (StartsWith(t, blockKey) && t == blockLine) {
+        if (isCopy) {
           writeList(false);
           state = Skipping;
-        } else if (StartsWith(t, blockKey) && t > blockLine) {
-          writeList(false);
+        } else if (isSection || (Sect_IsBlockKey(t, blockKey) && BlockAfter(t, blockLine, blockKey))) {
+          // A block the file holds further on is replaced there. One it does
+          // not hold goes at the section's end or before its first later
+          // block, where the reader looks for it, never into the next
+          // section.
+          if (heldAhead()) {
+            state = Walking;
+          } else {
+            writeList(false);
+            state = Copying;
+          }
           write(l);
-          state = Copying;
         } else {
           write(l);
         }

@@ -52,9 +52,12 @@ std::string Get_BlockKey(std::string_view sectionNo);
 // that begins with "/" (a "/SPD/" or "/DIR/" too); a missing section goes
 // before the first "/M" section whose number compares greater as text, a
 // missing block before the first later block line of its section or at the
-// section's end. A block the file holds (the one FindBlockLine finds, also
-// after a greater block line or in a later run of a repeated header) is
-// replaced where it stands.
+// section's end (later by number: "BLK=1;" stands before "BLK=073;"). A
+// block the file holds (where FindBlockLine finds it, "BLK=73;" being
+// "BLK=073;", also after a greater block line or in a later run of a
+// repeated header) is replaced where it stands, and so is every further
+// copy of it: the load sends each copy, so each gets the list. A section
+// without blocks is replaced in every run of it.
 std::string RewriteText(std::string_view oldText, const std::vector<std::string>& list);
 
 // Writes the section list into the file at path through one atomic replace;

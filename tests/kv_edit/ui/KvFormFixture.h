@@ -24,7 +24,10 @@ inline std::string Source() {
   return dir;
 }
 
-class KvFormFixture : public ::testing::Test {
+// Base is the test's own base: another fixture (the link to the fake
+// exchange) may stand under the forms.
+template <class Base = ::testing::Test>
+class KvFormFixtureT : public Base {
  protected:
   // KV_EDIT lists the current directory, so the data folder is made current
   // before the windows are made.
@@ -47,6 +50,7 @@ class KvFormFixture : public ::testing::Test {
     kv::conf_dlg = nullptr;
     kv::Data_File.clear();
     (void)chdir(oldCwd.c_str());
+    Base::TearDown();
   }
 
   TempDir d;
@@ -54,3 +58,4 @@ class KvFormFixture : public ::testing::Test {
   TKV_FSel_Frm* main = nullptr;
   TKV_DEdt_frm* grid = nullptr;
 };
+using KvFormFixture = KvFormFixtureT<>;
