@@ -121,7 +121,7 @@ TEST(LineEnds, EveryReaderTakesCrLfLfAndCrAlone) {
        },
        "1dealer|"},
       {"CONTROL.DAT",
-       {{"CONTROL.DAT", {"!c", "@Part one;P1", "/A/NO=2;", "X;NB=1(N=2);", "\\N"}}},
+       {{"CONTROL.DAT", {"!c", "@Part one;P1", "@Part two;P2", "@Part three;P3", "/A/NO=2;", "X;NB=1(N=2);", "\\N"}}},
        [](const TempDir& d) {
          ProgramDir = d.path();
          ControlFileName = "CONTROL.DAT";
@@ -133,7 +133,7 @@ TEST(LineEnds, EveryReaderTakesCrLfLfAndCrAlone) {
          for (const FSel_Entry& p : sel.parts) s += "|" + p.name + "=" + p.fileName;
          return s;
        },
-       "0|1|1|0|Part one=P1.DAT"},
+       "0|1|1|0|Part one=P1.DAT|Part two=P2.DAT|Part three=P3.DAT"},
   };
   const std::string savedDir = ProgramDir, savedControl = ControlFileName;
   const int savedType = SystemType;
