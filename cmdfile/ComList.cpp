@@ -42,9 +42,10 @@ int Env_ReadDirs(ComListState& s) {
     if (!fsys::FileExists(path)) return 9006;
     std::string content;
     if (!fsys::ReadFile(path, content)) return 9026;
-    // The settings are the first line; whatever follows it is no field.
+    // The whole text is cut at its commas, as the selection form cuts it:
+    // both lists take the same ENVIRON.DAT or refuse it alike.
     std::vector<std::string> f;
-    Common_SplitComma(f, TextLines_First(content));
+    Common_SplitComma(f, content);
     if (f.size() < 17) return 9026;
     ControlFileName = f[ENV_CONTROL_FILE];
     s.CmdDataDir = StoredFolder(f[ENV_DATA_DIR]);

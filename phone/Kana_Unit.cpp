@@ -13,10 +13,12 @@ namespace {
 
 const std::string kCrLf = "\r\n";
 
-// A byte that no line of text holds: the mark of a binary file.
+// A byte that no line of text holds: the mark of a binary file. A TAB is
+// text: a name may hold one (the name check lets it through, so the editor
+// writes it).
 bool HasControlByte(std::string_view line) {
   for (unsigned char c : line)
-    if (!Ctl_IsNotControl(c)) return true;
+    if (!Ctl_IsNotControl(c) && c != '\t') return true;
   return false;
 }
 
@@ -58,15 +60,18 @@ bool ForEachDataLine(std::string_view content, int* badLine, OnLine onLine) {
   return true;
 }
 
-// A whole number of digits only, within lo..hi; -1 otherwise.
+// A whole number of digits only, within lo..hi; -1 otherwise. Leading
+// zeros are no limit ("00005" is 5); a value past hi is refused before it
+// could overflow.
 int Number(const std::string& token, int lo, int hi) {
-  if (token.empty() || token.size() > 4) return -1;
+  if (token.empty()) return -1;
   int v = 0;
   for (char c : token) {
     if (c < '0' || c > '9') return -1;
     v = v * 10 + (c - '0');
+    if (v > hi) return -1;
   }
-  return v >= lo && v <= hi ? v : -1;
+  return v >= lo ? v : -1;
 }
 
 std::string Entry(const std::string& number, const std::string& dial, const std::string& name) {

@@ -237,14 +237,10 @@ std::vector<std::string> LoadEngine::Entries(std::string_view line, char termina
   if (line.empty() || line[0] == '/' || line[0] == '!' || terminator == 0) return {std::string(line)};
   std::vector<std::string> out;
   size_t pos = 0;
+  // Every terminator ends an entry, also one inside a comment: a comment
+  // entry ("!" first) is passed over by the caller, and the entries after
+  // it on the line are sent.
   while (pos < line.size()) {
-    size_t s = pos;
-    while (s < line.size() && static_cast<unsigned char>(line[s]) <= ' ') ++s;
-    // A comment runs to the end of the line, terminators and all.
-    if (s < line.size() && line[s] == '!') {
-      out.push_back(Trim(line.substr(pos)));
-      break;
-    }
     size_t t = line.find(terminator, pos);
     if (t == std::string_view::npos) {
       std::string rest = Trim(line.substr(pos));

@@ -177,9 +177,10 @@ TEST(ModemSet, RegisterRewritesTheWholeFileByteForByte) {
   EXPECT_TRUE(none.asked.empty());
   EXPECT_EQ(empty.Read("MODEM.INF"), "A,ATZ,ATD,,+++,ATH\r\nZ,,,,,\r\n");
 
-  // Whatever its line ends (CR alone from an old editor too), a kind added
-  // keeps every kind read, and the file comes out CR LF.
-  for (const char* end : {"\n", "\r"}) {
+  // Whatever its line ends (CR alone from an old editor, CR CR LF from a
+  // file converted twice), a kind added keeps every kind read, and the file
+  // comes out CR LF.
+  for (const char* end : {"\n", "\r", "\r\r\n"}) {
     TempDir v;
     std::string text = kThree;
     for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += std::strlen(end))
@@ -187,10 +188,10 @@ TEST(ModemSet, RegisterRewritesTheWholeFileByteForByte) {
     std::string p = v.Write("MODEM.INF", text);
     ModemSetList k;
     k.Load(v.path());
-    ASSERT_EQ(k.table.Count(), 3) << int(end[0]);
+    ASSERT_EQ(k.table.Count(), 3) << std::strlen(end) << int(end[0]);
     Asker yes{{1}, {}};
     ASSERT_EQ(k.Register("New", {"ATZ", "", "", "", ""}, p, yes.Fn()).message, 0);
-    EXPECT_EQ(v.Read("MODEM.INF"), std::string(kThree) + "New,ATZ,,,,\r\n") << int(end[0]);
+    EXPECT_EQ(v.Read("MODEM.INF"), std::string(kThree) + "New,ATZ,,,,\r\n") << std::strlen(end) << int(end[0]);
   }
 }
 

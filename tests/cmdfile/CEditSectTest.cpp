@@ -71,6 +71,8 @@ TEST(ComSectStore, AllTextStoreAndJoin) {
       {L({"x"}), "x", "M30", "", L({"x"})},
       // CR alone ends a line in a stored text too.
       {L({"/M10/", "a"}), "\r\n/M10/\r\na", "M10", "b\rc", L({"/M10/", "b", "c"})},
+      // So does a run of CRs before an LF, once.
+      {L({"/M10/", "a"}), "\r\n/M10/\r\na", "M10", "b\r\r\nc\r\r\n", L({"/M10/", "b", "c"})},
       // Text that ends with its line break keeps no extra empty line.
       {L({"/M10/", "a"}), "\r\n/M10/\r\na", "M10", "b\r\n", L({"/M10/", "b"})},
       // "ALL" holds the whole file: headers typed there become sections.
@@ -118,6 +120,7 @@ TEST(ComText, LinesJoinTrimAndMarks) {
   EXPECT_EQ(ComText_Lines("a\n"), L({"a", ""}));
   EXPECT_EQ(ComText_Lines("a\r\nb"), L({"a", "b"}));
   EXPECT_EQ(ComText_Lines("a\rb\n\r"), L({"a", "b", "", ""}));
+  EXPECT_EQ(ComText_Lines("a\r\r\nb\r\r\n"), L({"a", "b", ""}));  // as its CR LF twin
   EXPECT_EQ(ComText_Join(L({"a", "", "b"})), "a\r\n\r\nb");
   EXPECT_EQ(ComText_Trim(" \t a b \r"), "a b");
   struct Mark {

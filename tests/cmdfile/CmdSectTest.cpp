@@ -289,6 +289,15 @@ TEST_F(CmdSect, CrOnlyLinesReadAndStoreTheSectionOnce) {
   SectList store{"/M10/", "0001=b;"};
   ASSERT_EQ(CmdSect_Write(store, path, "S10"), 0);
   EXPECT_EQ(dir.Read("MAC.CMD"), Crlf({"!T", "/M10/", "0001=b;", "/M20/", "0001=2;"}));
+  // CR CR LF (a CR LF file converted once more) ends one line: no empty
+  // line shows, and the file is written back single-spaced.
+  path = dir.Write("TWICE.CMD", "!T\r\r\n/M10/\r\r\n0001=a;\r\r\n/M20/\r\r\n0001=2;\r\r\n");
+  ASSERT_EQ(CmdSect_Read(path, "S20", list, 1), 0);
+  EXPECT_EQ(list, (SectList{"/M20/", "0001=2;"}));
+  ASSERT_EQ(CmdSect_Read(path, "S10", list, 1), 0);
+  EXPECT_EQ(list, (SectList{"/M10/", "0001=a;"}));
+  ASSERT_EQ(CmdSect_Write(store, path, "S10"), 0);
+  EXPECT_EQ(dir.Read("TWICE.CMD"), Crlf({"!T", "/M10/", "0001=b;", "/M20/", "0001=2;"}));
   // Line ends of all three kinds in one file, and a CR LF counted once.
   path = dir.Write("MIX.CMD", "/M10/\r\n0001=a;\n\r0002=b;\r/M20/");
   ASSERT_EQ(CmdSect_Read(path, "S10", list, 1), 0);
@@ -334,6 +343,7 @@ TEST_F(CmdSect, AHeaderIsTheSameSectionToTheLoadTheEditorAndTheScreens) {
       {"  /M15/; ! comment", "\r\n", true},
       {"/M15/;", "\r", true},
       {"\t/M15/", "\r", true},
+      {"/M15/;", "\r\r\n", true},
       {"/M15/x/", "\r\n", true},
       {"/M15", "\r\n", false},
       {"/M150/", "\r\n", false},
@@ -341,7 +351,7 @@ TEST_F(CmdSect, AHeaderIsTheSameSectionToTheLoadTheEditorAndTheScreens) {
       {"x /M15/", "\r\n", false},
   };
   for (const Row& r : rows) {
-    const std::string e = r.eol, what = std::string(r.header) + (e == "\r" ? " CR" : e == "\n" ? " LF" : "");
+    const std::string e = r.eol, what = std::string(r.header) + (e == "\r" ? " CR" : e == "\n" ? " LF" : e == "\r\r\n" ? " CR CR LF" : "");
     const std::string content = "!T" + e + r.header + e + "0050=3120;" + e + "/M20/" + e + "0001=2;" + e;
     std::string path = dir.Write("H.CMD", content);
 

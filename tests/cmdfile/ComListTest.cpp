@@ -11,6 +11,7 @@
 #include "shell/Global_Unit.h"
 #include "tests/support/TempDir.h"
 #include "transfer/Control_Unit.h"
+#include "transfer/FSel_Data.h"
 
 namespace {
 
@@ -98,12 +99,19 @@ TEST_F(ComListFolders, EnvironAndPrecheckRefusalsInOrder) {
   EXPECT_EQ(ComList_Precheck(s), 9006);
   Environ("c", "d", "s", 13);  // 16 fields
   EXPECT_EQ(ComList_Precheck(s), 9026);
-  // Fields are counted on the first line alone, whatever ends it.
-  dir.Write("ENVIRON.DAT", "c,d,s,0,0,0,0,0,0,0,0,0,0,0,0,0\rnote,more\r");
+  // The whole text is cut at its commas, as the selection form cuts it:
+  // 16 fields on the first line and more on the next are enough for both.
+  dir.Write("data/USER.INF", Sjis("本社\r\nsecond\r\n"));
+  dir.Write("ENVIRON.DAT", "c,data,s,0,0,0,0,0,0,0,0,0,0,0,0,0\rnote,more\r");
+  EXPECT_EQ(Env_ReadDirs(s), 0);
+  FSel_Data sel(0);
+  EXPECT_EQ(Environ_Read(sel), 0);
+  EXPECT_EQ(sel.dataFolder, s.CmdDataDir);
+  dir.Write("ENVIRON.DAT", "c,data,s,0,0,0,0,0,0,0,0,0,0,0,0\r\nnote\r\n");  // 16 in all
   EXPECT_EQ(Env_ReadDirs(s), 9026);
+  EXPECT_EQ(Environ_Read(sel), 9026);
   // The control file named by field 0 is missing.
   Environ(dir.path() + "CONTROL.DAT", dir.path() + "data", dir.path() + "scr");
-  dir.Write("data/USER.INF", Sjis("本社\r\nsecond\r\n"));
   dir.Write("scr/Menu.csv", "h\r\n");
   EXPECT_EQ(ComList_Precheck(s), 9001);
   EXPECT_EQ(s.CmdDataDir, dir.path() + "data/");
@@ -192,12 +200,14 @@ TEST(ComPrint, PagesHoldLMinus6FileLinesUnderTheirHeading) {
   }
 }
 
+// CRs directly before an LF end one line: a CR LF file converted once more.
 TEST(ComFileText, SplitAcceptsCrLfLfAndCrAlone) {
   struct Row {
     std::string in;
     std::vector<std::string> out;
   } rows[] = {{"", {}},          {"a", {"a"}},          {"a\r\n", {"a"}},         {"a\r\nb", {"a", "b"}},
-              {"a\nb\n", {"a", "b"}}, {"\r\n\r\n", {"", ""}}, {"a\r\r\n", {"a", ""}},
+              {"a\nb\n", {"a", "b"}}, {"\r\n\r\n", {"", ""}}, {"a\r\r\n", {"a"}},
+              {"a\r\r\nb\r\r\r\n", {"a", "b"}}, {"a\r\rb", {"a", "", "b"}},
               {"a\rb\r", {"a", "b"}}, {"a\rb", {"a", "b"}},   {"a\n\rb", {"a", "", "b"}}, {"\r", {""}}};
   for (const Row& r : rows) EXPECT_EQ(ComFile_SplitText(r.in), r.out) << r.in;
 }

@@ -254,18 +254,18 @@ TEST(KvRewrite, RewrittenFileReadsBack) {
   }
 }
 
-// The same file with CR LF, LF or CR alone (an old editor's) as line ends:
-// both blocks read alike, and Register writes the same bytes, each section
-// once.
+// The same file with CR LF, LF, CR alone (an old editor's) or CR CR LF (a
+// CR LF file converted once more) as line ends: both blocks read alike, and
+// Register writes the same bytes, each section once and no blank line.
 TEST(KvRewrite, LineEndTwinsReadAndRegisterAlike) {
   const char* src = std::getenv("ORVO_SOURCE_DIR");
   std::string sample;
   ASSERT_TRUE(fsys::ReadFile(std::string(src ? src : ".") + "/sample/KV_EDIT/data/PrgSetAll.DAT", sample));
   ASSERT_NE(sample.find("/M13/\r\n"), std::string::npos);
   TempDir d;
-  std::string written[3];
-  const char* ends[] = {"\r\n", "\n", "\r"};
-  for (int e = 0; e < 3; ++e) {
+  std::string written[4];
+  const char* ends[] = {"\r\n", "\n", "\r", "\r\r\n"};
+  for (int e = 0; e < 4; ++e) {
     std::string text;
     for (size_t from = 0, to; from < sample.size(); from = to + 2) {
       to = std::min(sample.find("\r\n", from), sample.size());

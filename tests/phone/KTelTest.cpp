@@ -125,29 +125,32 @@ TEST_F(KTelBook, WholeFileByteExact) {
   EXPECT_EQ(r.warnings, warnings);
 }
 
+// The same with every line ended by CR CR LF (a CR LF file converted once
+// more): no line end counts as a data line of its own.
 TEST_F(KTelBook, LimitsStopReading) {
-  std::vector<std::string> rows;
-  for (int i = 0; i < 11; ++i) rows.push_back(std::to_string(i % 10) + ",G" + std::to_string(i));
-  std::vector<std::string_view> gv{kGroupHeader};
-  for (auto& r : rows) gv.push_back(r);
-  std::string g = Write("g.csv", gv);
+  for (const std::string end : {"\r\n", "\r\r\n"}) {
+    SCOPED_TRACE(end.size());
+    std::string groups = Sjis(kGroupHeader) + end;
+    for (int i = 0; i < 11; ++i) groups += std::to_string(i % 10) + ",G" + std::to_string(i) + end;
+    std::string g = dir.Write("g.csv", groups);
 
-  std::string text = Sjis(kAddressHeader) + "\r\n";
-  for (int i = 0; i < 501; ++i) text += "n" + std::to_string(i) + ",r,1,1\r\n";
-  text += std::string(100000, 'x');  // never read: reading stops at line 502
-  std::string a = dir.Write("a.csv", text);
+    std::string text = Sjis(kAddressHeader) + end;
+    for (int i = 0; i < 501; ++i) text += "n" + std::to_string(i) + ",r,1,1" + end;
+    text += std::string(100000, 'x');  // never read: reading stops at line 502
+    std::string a = dir.Write("a.csv", text);
 
-  BookSettings s;
-  s.title = "T";
-  BookResult r = BuildBook(s, a, g);
-  ASSERT_EQ(r.message, 0);
-  const std::vector<Warning> warnings = {{CsvKind::Group, 12, kWarnTooManyGroups},
-                                         {CsvKind::Address, 502, kWarnTooManyAddresses}};
-  EXPECT_EQ(r.warnings, warnings);
-  EXPECT_NE(r.content.find("DATA3=G9\x11"), std::string::npos);
-  EXPECT_EQ(r.content.find("DATA3=G10"), std::string::npos);  // the 11th line is not read
-  EXPECT_NE(r.content.find("DATA2=1\x06" "1\x06r\x06n499\x11"), std::string::npos);
-  EXPECT_EQ(r.content.find("n500"), std::string::npos);
+    BookSettings s;
+    s.title = "T";
+    BookResult r = BuildBook(s, a, g);
+    ASSERT_EQ(r.message, 0);
+    const std::vector<Warning> warnings = {{CsvKind::Group, 12, kWarnTooManyGroups},
+                                           {CsvKind::Address, 502, kWarnTooManyAddresses}};
+    EXPECT_EQ(r.warnings, warnings);
+    EXPECT_NE(r.content.find("DATA3=G9\x11"), std::string::npos);
+    EXPECT_EQ(r.content.find("DATA3=G10"), std::string::npos);  // the 11th line is not read
+    EXPECT_NE(r.content.find("DATA2=1\x06" "1\x06r\x06n499\x11"), std::string::npos);
+    EXPECT_EQ(r.content.find("n500"), std::string::npos);
+  }
 }
 
 TEST_F(KTelBook, SplitterEdges) {

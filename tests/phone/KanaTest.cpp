@@ -35,10 +35,14 @@ std::string Source(const char* name) {
 
 TEST(KanaFiles, SystemListRoundTrip) {
   SystemList list;
+  // Leading zeros are no limit on an entry number; a TAB in a name is a
+  // character of it.
   ASSERT_TRUE(Spd_Read(Lines({"!c", "/SPD/", "  NO=005>DATA=0312345678<abc>  ",
-                              "NO=006>DATA=1<a=b>", "DATA=2<next>", "NO=799>DATA=" + std::string(24, '9') + "<" + std::string(16, 'n') + ">"}),
+                              "NO=006>DATA=1<a=b>", "DATA=2<next>", "NO=799>DATA=" + std::string(24, '9') + "<" + std::string(16, 'n') + ">",
+                              "NO=00007>DATA=7<a\tb>"}),
                        list));
   EXPECT_EQ(list[5], (SpdEntry{"0312345678", "abc"}));
+  EXPECT_EQ(list[7], (SpdEntry{"7", "a\tb"}));
   EXPECT_EQ(list[6], (SpdEntry{"2", "next"}));  // the entry number carries over to the next line
   EXPECT_EQ(list[799].dial.size(), 24u);
   std::string out = Spd_Write(list, Sjis("営業"));
@@ -60,12 +64,15 @@ TEST(KanaFiles, ReaderErrorsKeepWhatCameBefore) {
   } cases[] = {
       {"system entry 800", kSystem, "NO=001>DATA=1<a>\r\nNO=800>DATA=2<b>\r\n"},
       {"system entry -1", kSystem, "NO=001>DATA=1<a>\r\nNO=-1>DATA=2<b>\r\n"},
+      {"system entry 800 with leading zeros", kSystem, "NO=001>DATA=1<a>\r\nNO=0000800>DATA=2<b>\r\n"},
+      {"system entry of many digits", kSystem, "NO=001>DATA=1<a>\r\nNO=99999999999999999999>DATA=2<b>\r\n"},
       {"system 25-byte dial", kSystem, "NO=001>DATA=1<a>\r\nNO=002>DATA=" + std::string(25, '1') + "<b>\r\n"},
       {"system 17-byte name", kSystem, "NO=001>DATA=1<a>\r\nNO=002>DATA=2<" + std::string(17, 'n') + ">\r\n"},
       {"system < outside DATA", kSystem, "NO=001>DATA=1<a>\r\nNO=002<\r\n"},
       {"personal 8-byte name", kPersonal, "TEL=201>\r\nNO=80>DATA=1<a>\r\nNO=81>DATA=2<abcdefgh>\r\n"},
       {"personal 5-byte key", kPersonal, "TEL=201>\r\nNO=80>DATA=1<a>\r\nTEL=20123>\r\n"},
       {"personal entry 100", kPersonal, "TEL=201>\r\nNO=80>DATA=1<a>\r\nNO=100>DATA=2<b>\r\n"},
+      {"personal entry 79 with leading zeros", kPersonal, "TEL=201>\r\nNO=80>DATA=1<a>\r\nNO=00079>DATA=2<b>\r\n"},
       {"personal DATA before NO", kPersonal, "TEL=201>\r\nNO=80>DATA=1<a>\r\nTEL=202>\r\nDATA=2<b>\r\n"},
       {"ID card 13-byte key", kIdCard, "ID=1>\r\nNO=80>DATA=1<a>\r\nID=1234567890123>\r\n"},
       {"directory 5-byte extension", kDirectory, "NO=200>NAME=a>\r\nNO=20000>NAME=b>\r\n"},
@@ -102,8 +109,8 @@ TEST(KanaFiles, ReaderErrorsKeepWhatCameBefore) {
   EXPECT_EQ(rows.size(), 999u);
 }
 
-// CR alone ends a line as CR LF does. A note line with no field is passed
-// over. A line that holds a control byte stops the reading there; a file
+// CR alone ends a line as CR LF does, and so do CRs before an LF. A note
+// line with no field is passed over. A line that holds a control byte stops the reading there; a file
 // with no line read before that, or that gives nothing, stops at line 1,
 // never read as an empty list.
 TEST(KanaFiles, CrAloneAndUnreadableFiles) {
@@ -115,10 +122,17 @@ TEST(KanaFiles, CrAloneAndUnreadableFiles) {
   SystemList again;
   EXPECT_TRUE(Spd_Read(crOnly, again));
   EXPECT_EQ(again, list);
+  // CR CR LF (a CR LF file converted once more) reads as its CR LF twin.
+  std::string twice = Spd_Write(list, "c");
+  for (size_t at = 0; (at = twice.find("\r\n", at)) != std::string::npos; at += 3) twice.insert(at, "\r");
+  SystemList fromTwice;
+  EXPECT_TRUE(Spd_Read(twice, fromTwice));
+  EXPECT_EQ(fromTwice, list);
   std::vector<Owner> owners;
-  EXPECT_TRUE(ISpd_Read("!c\r/ISPD/\rTEL=201>\rNO=81>DATA=5<b>", kPersonal, owners));
+  EXPECT_TRUE(ISpd_Read("!c\r/ISPD/\rTEL=201>\rNO=81>DATA=5<b>\rNO=00082>DATA=6<c\td>\r", kPersonal, owners));
   ASSERT_EQ(owners.size(), 1u);
   EXPECT_EQ(owners[0].entries[1].dial, "5");
+  EXPECT_EQ(owners[0].entries[2].name, "c\td");
   EXPECT_TRUE(Spd_Read("", again));
   SystemList noted;
   EXPECT_TRUE(Spd_Read("!c\r/SPD/\rNO=001>DATA=1<a>\rmemo 2026\rNO=002>DATA=2<b>\r", noted));
@@ -128,8 +142,9 @@ TEST(KanaFiles, CrAloneAndUnreadableFiles) {
   ASSERT_EQ(owners.size(), 1u);
   EXPECT_EQ(owners[0].entries[1].name, "b");
   std::vector<DirRow> dirNoted;
-  EXPECT_TRUE(Dir_Read("NO=200>NAME=a>\r\nmemo 2026\r\nNO=201>NAME=b>\r\n", dirNoted));
-  EXPECT_EQ(dirNoted.size(), 2u);
+  EXPECT_TRUE(Dir_Read("NO=200>NAME=a>\r\r\nmemo 2026\r\r\nNO=201>NAME=b\tc>\r\r\n", dirNoted));
+  ASSERT_EQ(dirNoted.size(), 2u);
+  EXPECT_EQ(dirNoted[1].name, "b\tc");
 
   std::string random(4096, '\0'), every(256, '\0');
   std::mt19937 bits(7);
@@ -148,6 +163,7 @@ TEST(KanaFiles, CrAloneAndUnreadableFiles) {
       {"no line read before", "\r\n\r\nNO=800>DATA=<>\r\n", 1, false},
       {"notes only", "memo 2026\r\nmemo\r\n", 1, true},
       {"a control byte", "!c\n/SPD/\nNO=001>DATA=1<a>\nNO=002>DATA=2\x01<b>\n", 4, false},
+      {"a control byte, CR CR LF", "!c\r\r\n/SPD/\r\r\nNO=001>DATA=1<a\tb>\r\r\nNO=002>DATA=2<\x1b>\r\r\n", 4, false},
   };
   for (const auto& c : cases) {
     int bad = 0;

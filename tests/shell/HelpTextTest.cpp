@@ -12,7 +12,10 @@ TEST(HelpText, LinesEndAtCrLfOrLf) {
   EXPECT_EQ(HelpText_Lines("a\r\nb\nc"), (Lines{"a", "b", "c"}));
   EXPECT_EQ(HelpText_Lines("a\r\n\r\n"), (Lines{"a", ""}));
   EXPECT_EQ(HelpText_Lines("\r\n"), (Lines{""}));
-  EXPECT_EQ(HelpText_Lines("a\rb\r\r\nc\r"), (Lines{"a", "b", "", "c"}));  // CR alone too
+  EXPECT_EQ(HelpText_Lines("a\rb\r\nc\r"), (Lines{"a", "b", "c"}));  // CR alone too
+  // CRs before an LF end one line: a CR LF file converted once more.
+  EXPECT_EQ(HelpText_Lines("a\r\r\nb\r\r\r\n\r\r\nc"), (Lines{"a", "b", "", "c"}));
+  EXPECT_EQ(HelpText_Lines("a\r\rb"), (Lines{"a", "", "b"}));
 }
 
 TEST(HelpText, SectionKeyComparesAsciiLettersWithoutCase) {

@@ -110,6 +110,22 @@ TEST_F(EnvForm, ShowsTheFileAndFillsCommandsOnlyFromTheUsersChoice) {
   f->Ext_BitBtn->click();
 }
 
+// Files whose lines end in CR CR LF (a CR LF file converted once more):
+// every modem kind is offered, and a store without an edit keeps the kind.
+TEST_F(EnvForm, CrCrLfFilesOfferEveryKindAndKeepTheChosenOne) {
+  dir.Write("ENVIRON.DAT", "/c.dat,,/s,1,1,1,1,05,Hayes,20,30,40,ATZ,ATD,,+++,ATH,0,07,01,11000,0\r\r\n");
+  dir.Write("MODEM.INF", "A,ATZ,ATD,,+++,ATH\r\r\nB,ATB,ATD,ATX,+++,ATH0\r\r\nHayes,ATZ,ATD,,+++,ATH\r\r\n");
+  main->Env_BitBtn->click();
+  TEnv_Frm* f = Env_Frm;
+  ASSERT_EQ(f->Modem_CmbBox->count(), 3);
+  EXPECT_EQ(f->Modem_CmbBox->currentText(), "Hayes");
+  std::vector<std::string> fields = RegisterEnvironment(f);
+  ASSERT_EQ(fields.size(), 22u);
+  EXPECT_EQ(fields[ENV_MODEM_KIND], "Hayes");
+  EXPECT_EQ(dir.Read("ENVIRON.DAT").find("\r\r"), std::string::npos);
+  f->Ext_BitBtn->click();
+}
+
 TEST_F(EnvForm, KeyFiltersAndRefusedStores) {
   main->Env_BitBtn->click();
   TEnv_Frm* f = Env_Frm;
