@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -137,10 +138,18 @@ uint8_t Folded(const uint8_t* reply, int payloadLen) {
   return reply[0];
 }
 
-// True when one datagram could answer both requests: the same sequence
-// number and a reply command that both accept.
-bool SameAnswer(uint8_t a, uint16_t seqA, uint8_t b, uint16_t seqB) {
-  if ((seqA & UDP_SEQ_MASK) != (seqB & UDP_SEQ_MASK)) return false;
+// Whether the reply (as Udp_RecvReply leaves it) has a command that the
+// request cmd accepts; its number is not looked at.
+bool Accepts(uint8_t cmd, const uint8_t* reply, int payloadLen) {
+  const uint8_t c = Folded(reply, payloadLen);
+  const AcceptEntry* e = AcceptOf(cmd);
+  for (int i = 0; e && i < e->count; ++i)
+    if (e->replies[i] == c) return true;
+  return false;
+}
+
+// True when one reply command could answer both requests.
+bool AnswersOverlap(uint8_t a, uint8_t b) {
   const AcceptEntry* ea = AcceptOf(a);
   const AcceptEntry* eb = AcceptOf(b);
   if (!ea || !eb) return false;
@@ -150,63 +159,48 @@ bool SameAnswer(uint8_t a, uint16_t seqA, uint8_t b, uint16_t seqB) {
   return false;
 }
 
-// Answers that may still come for requests already done with, so that each
-// is taken as its own request's and never as the next one's: one for every
-// frame of a request that got no answer (cut short by the abort flag, or
-// timed out), and a copy of the answer last taken (the exchange or the line
-// may send one twice, or answer a frame that the time-out sent again late;
-// with sequence 0 nothing else tells the two apart). The frames of a
-// request that was answered owe nothing: most often the frame before was
-// lost, and a debt that never comes would hold up a request later.
+// Answers that may still come for requests already done with, so that none
+// is taken for the next request's.
+//
+// A numbered request (the load's) is answered with its number: the command
+// of the last request sent with each number is kept, and a reply that
+// carries such a number and fits that request is never an unnumbered
+// request's answer, owed or a late copy alike. An exchange may number its
+// answers to unnumbered requests as it likes and now and then hit such a
+// number: the entry is used up by the first reply it holds back, so that
+// this costs that request one retry at most, never the transaction.
+//
+// An unnumbered request is answered by command alone, so its late answer
+// cannot be told from the next one's. Only a request that a Cancel cut short
+// (the abort flag) leaves an answer owed: the next unnumbered request that
+// would accept it awaits it once, before it goes out, for what was left of
+// the cut request's time-out. A request that timed out, or was answered
+// otherwise (the disconnect notice), owes nothing: most often its frame or
+// answer was lost, and a debt that never comes would hold up every request
+// after it.
 struct Owed {
   uint8_t cmd;
-  uint16_t seq;
+  int32_t leftMs;  // of its time-out when the Cancel came
 };
 constexpr int kOwedMax = 8;
 std::mutex g_strayMu;
 Owed g_owed[kOwedMax];
 int g_owedCount = 0;
-struct LastAnswer {
-  bool have = false;
-  uint16_t seq = 0;
-  int len = 0;  // command byte and payload
-  uint8_t bytes[UDP_REPLY_BUF] = {};
-} g_last;
-
-// The request of the transaction before, as a digest: the same request
-// asked again may take a copy of its own answer.
-bool g_havePrev = false;
-uint64_t g_prevRequest = 0;
-
-uint64_t RequestDigest(uint8_t cmd, uint16_t seq, const void* payload, int len) {
-  uint64_t h = 1469598103934665603ull;  // FNV-1a
-  auto mix = [&h](uint8_t b) { h = (h ^ b) * 1099511628211ull; };
-  mix(cmd);
-  mix(static_cast<uint8_t>((seq & UDP_SEQ_MASK) >> 8));
-  mix(static_cast<uint8_t>(seq));
-  for (int i = 0; i < len; ++i) mix(static_cast<const uint8_t*>(payload)[i]);
-  return h;
-}
-
-// Notes the request now under way; true when it is the one before again.
-bool SameRequestAgain(uint64_t digest) {
-  std::lock_guard<std::mutex> g(g_strayMu);
-  bool same = g_havePrev && g_prevRequest == digest;
-  g_havePrev = true;
-  g_prevRequest = digest;
-  return same;
-}
-
-enum class Stray { None, Owed, Copy };
+uint8_t g_numbered[UDP_SEQ_LAST + 1] = {};
 
 void ForgetStrays() {
   std::lock_guard<std::mutex> g(g_strayMu);
   g_owedCount = 0;
-  g_last.have = false;
-  g_havePrev = false;
+  std::memset(g_numbered, 0, sizeof g_numbered);
 }
 
-void NoteOwed(uint8_t cmd, uint16_t seq) {
+void NoteNumbered(uint8_t cmd, uint16_t seq) {
+  if ((seq & UDP_SEQ_MASK) == 0) return;
+  std::lock_guard<std::mutex> g(g_strayMu);
+  g_numbered[seq & UDP_SEQ_MASK] = cmd;
+}
+
+void NoteCutShort(uint8_t cmd, int32_t leftMs) {
   const AcceptEntry* e = AcceptOf(cmd);
   if (!e || e->count == 0) return;  // nothing would be taken for its answer
   std::lock_guard<std::mutex> g(g_strayMu);
@@ -215,48 +209,46 @@ void NoteOwed(uint8_t cmd, uint16_t seq) {
     for (int i = 1; i < kOwedMax; ++i) g_owed[i - 1] = g_owed[i];
     --g_owedCount;
   }
-  g_owed[g_owedCount++] = {cmd, seq};
+  g_owed[g_owedCount++] = {cmd, leftMs};
 }
 
-void NoteTaken(const uint8_t* reply, int payloadLen, uint16_t seq) {
+// The longest wait left among the debts that a request cmd could take for
+// its own answer, or -1 when there is none; with drop, they are written off.
+int32_t OwedFor(uint8_t cmd, bool drop) {
   std::lock_guard<std::mutex> g(g_strayMu);
-  g_last.have = true;
-  g_last.seq = seq & UDP_SEQ_MASK;
-  g_last.len = payloadLen + 1;
-  std::memcpy(g_last.bytes, reply, static_cast<size_t>(g_last.len));
-}
-
-// Whether an owed answer could be taken for a request (cmd, seq); with drop,
-// such debts are written off.
-bool OwedFor(uint8_t cmd, uint16_t seq, bool drop) {
-  std::lock_guard<std::mutex> g(g_strayMu);
-  bool any = false;
+  int32_t most = -1;
   int kept = 0;
   for (int i = 0; i < g_owedCount; ++i) {
-    bool same = SameAnswer(g_owed[i].cmd, g_owed[i].seq, cmd, seq);
-    any = any || same;
+    bool same = AnswersOverlap(g_owed[i].cmd, cmd);
+    if (same) most = std::max(most, g_owed[i].leftMs);
     if (!(drop && same)) g_owed[kept++] = g_owed[i];
   }
   g_owedCount = kept;
-  return any;
+  return most;
 }
 
-int CheckReplyFor(uint8_t sentCmd, const uint8_t* reply, int payloadLen, uint16_t replySeq, uint16_t expect);
-
-// A received reply (as Udp_RecvReply leaves it) that is an owed answer or,
-// with copies, a copy of the answer last taken, is settled here.
-Stray TakeStray(const uint8_t* reply, int payloadLen, uint16_t seq, bool copies) {
+void ForgetOwed() {
   std::lock_guard<std::mutex> g(g_strayMu);
+  g_owedCount = 0;
+}
+
+enum class Stray { None, Numbered, Owed };
+
+// Whose a received reply (as Udp_RecvReply leaves it) is, when it is none
+// of an unnumbered request's: an answer to a numbered request (with
+// useNumber, that entry is used up) or an owed one (settled).
+Stray TakeStray(const uint8_t* reply, int payloadLen, uint16_t seq, bool useNumber) {
+  std::lock_guard<std::mutex> g(g_strayMu);
+  uint8_t& numbered = g_numbered[seq & UDP_SEQ_MASK];
+  if ((seq & UDP_SEQ_MASK) != 0 && numbered != 0 && Accepts(numbered, reply, payloadLen)) {
+    if (useNumber) numbered = 0;
+    return Stray::Numbered;
+  }
   for (int i = 0; i < g_owedCount; ++i) {
-    if (CheckReplyFor(g_owed[i].cmd, reply, payloadLen, seq, g_owed[i].seq) != LINK_OK) continue;
+    if (!Accepts(g_owed[i].cmd, reply, payloadLen)) continue;
     for (int j = i + 1; j < g_owedCount; ++j) g_owed[j - 1] = g_owed[j];
     --g_owedCount;
     return Stray::Owed;
-  }
-  if (copies && g_last.have && g_last.seq == (seq & UDP_SEQ_MASK) && g_last.len == payloadLen + 1 &&
-      std::memcmp(g_last.bytes, reply, static_cast<size_t>(g_last.len)) == 0) {
-    g_last.have = false;
-    return Stray::Copy;
   }
   return Stray::None;
 }
@@ -440,46 +432,32 @@ int Reshape(uint8_t* buf, int* payloadLen, uint16_t* seq) {
   return LINK_OK;
 }
 
-// Udp_RecvReply; a stray answer gives 102, as anything not for the caller.
-int RecvFor(uint8_t* buf, int* payloadLen, uint16_t* seq, bool copies, Stray* stray) {
+// Udp_Recv, then Reshape.
+int RecvReshaped(uint8_t* buf, int* payloadLen, uint16_t* seq) {
   *payloadLen = 0;
-  if (stray) *stray = Stray::None;
   int len = 0;
   int r = Udp_Recv(buf, &len);
   if (r != LINK_OK) return r;
   int n = 0;
   r = Reshape(buf, &n, seq);
+  if (r == LINK_OK) *payloadLen = n;
+  return r;
+}
+
+}  // namespace
+
+int Udp_RecvReply(uint8_t* buf, int* payloadLen, uint16_t* seq) {
+  int r = RecvReshaped(buf, payloadLen, seq);
   if (r != LINK_OK) return r;
-  *payloadLen = n;
-  Stray st = TakeStray(buf, n, *seq, copies);
-  if (stray) *stray = st;
-  return st == Stray::None ? LINK_OK : LINK_UNEXPECTED;
+  // An owed answer that comes here has come all the same.
+  return TakeStray(buf, *payloadLen, *seq, false) == Stray::Owed ? LINK_UNEXPECTED : LINK_OK;
 }
-
-}  // namespace
-
-int Udp_RecvReply(uint8_t* buf, int* payloadLen, uint16_t* seq) { return RecvFor(buf, payloadLen, seq, true, nullptr); }
-
-namespace {
-
-// Udp_CheckReply against the sequence number expect. A reply carries its
-// request's number, 0 included: a late answer to a numbered request is not
-// the answer to one sent without a number.
-int CheckReplyFor(uint8_t sentCmd, const uint8_t* reply, int payloadLen, uint16_t replySeq, uint16_t expect) {
-  const uint8_t c = Folded(reply, payloadLen);
-  const AcceptEntry* e = AcceptOf(sentCmd);
-  bool ok = false;
-  for (int i = 0; e && i < e->count; ++i)
-    if (e->replies[i] == c) ok = true;
-  if (!ok) return LINK_UNEXPECTED;
-  if ((replySeq & UDP_SEQ_MASK) != (expect & UDP_SEQ_MASK)) return LINK_UNEXPECTED;
-  return LINK_OK;
-}
-
-}  // namespace
 
 int Udp_CheckReply(uint8_t sentCmd, const uint8_t* reply, int payloadLen, uint16_t replySeq) {
-  return CheckReplyFor(sentCmd, reply, payloadLen, replySeq, UdpLinkState.sequence);
+  if (!Accepts(sentCmd, reply, payloadLen)) return LINK_UNEXPECTED;
+  const uint16_t cur = UdpLinkState.sequence & UDP_SEQ_MASK;
+  if (cur != 0 && (replySeq & UDP_SEQ_MASK) != cur) return LINK_UNEXPECTED;
+  return LINK_OK;
 }
 
 int Udp_Flush() {
@@ -493,7 +471,11 @@ int Udp_Flush() {
     ssize_t n = ::recvfrom(s->fd, buf, sizeof buf, MSG_TRUNC | MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fl);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return (errno == EAGAIN || errno == EWOULDBLOCK) ? LINK_OK : LINK_IO_ERROR;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return LINK_IO_ERROR;
+      // A flush starts an activity of its own: an answer owed from the one
+      // before that has not come by now is taken as lost.
+      ForgetOwed();
+      return LINK_OK;
     }
     if (n > UDP_FRAME_MAX) continue;
     int l = static_cast<int>(n);
@@ -502,8 +484,6 @@ int Udp_Flush() {
     int payloadLen = 0;
     uint16_t seq = 0;
     if (Reshape(buf, &payloadLen, &seq) == LINK_DISCONNECTED) return LINK_DISCONNECTED;
-    // An owed answer thrown away here has come all the same.
-    TakeStray(buf, payloadLen, seq, true);
   }
 }
 
@@ -513,31 +493,38 @@ namespace {
 // out again.
 using ExpiryFn = bool (*)();
 
-// AwaitAttempt's result when a copy of the last answer came, which may have
-// been this request's own: the request goes out again at once.
-constexpr int kSendAgain = -2;
+// Whether a received reply is the answer to the request cmd sent with seq.
+// A numbered request takes only a reply with its number; an unnumbered one
+// any reply whose command it accepts, unless the reply is a numbered
+// request's or an owed one.
+bool IsAnswer(uint8_t cmd, uint16_t seq, const uint8_t* reply, int n, uint16_t rseq) {
+  if ((seq & UDP_SEQ_MASK) != 0) {
+    if (Accepts(cmd, reply, n) && (rseq & UDP_SEQ_MASK) == (seq & UDP_SEQ_MASK)) return true;
+    TakeStray(reply, n, rseq, false);
+    return false;
+  }
+  return TakeStray(reply, n, rseq, true) == Stray::None && Accepts(cmd, reply, n);
+}
 
 // The wait of one attempt, with the link time-out armed: the reply to cmd
-// that carries seq, else the abort flag, an error, the disconnect notice or
-// the time-out. A result, or -1 when the request is to go out again.
-// copies: a copy of the answer last taken is not this request's.
-int AwaitAttempt(uint8_t cmd, uint16_t seq, int sent, uint8_t* reply, int* replyLen, bool copies, bool* answered,
-                 ExpiryFn onExpiry) {
+// sent with seq, else the abort flag, an error, the disconnect notice or the
+// time-out. A result, or -1 when the request is to go out again. leftMs:
+// what was left of the time-out when the abort flag ended the wait.
+int AwaitAttempt(uint8_t cmd, uint16_t seq, int sent, uint8_t* reply, int* replyLen, ExpiryFn onExpiry,
+                 int32_t* leftMs) {
   for (;;) {
     if (UdpPumpFn pump = g_pump) pump();
     if (UdpLinkState.abortFlag == 1) {
       UdpLinkState.abortFlag = 0;
+      WithTimer([leftMs](UserTimer& t) { *leftMs = std::max<int32_t>(0, t.TimeOutRemaining()); });
       return LINK_EOT;
     }
     int n = 0;
     uint16_t rseq = 0;
-    Stray stray = Stray::None;
-    int r = RecvFor(reply, &n, &rseq, copies, &stray);
+    int r = RecvReshaped(reply, &n, &rseq);
     if (r == LINK_IO_ERROR || r == LINK_DISCONNECTED) return r;
-    if (stray == Stray::Copy && CheckReplyFor(cmd, reply, n, rseq, seq) == LINK_OK) return kSendAgain;
-    if (r == LINK_OK && CheckReplyFor(cmd, reply, n, rseq, seq) == LINK_OK) {
+    if (r == LINK_OK && IsAnswer(cmd, seq, reply, n, rseq)) {
       *replyLen = n;
-      *answered = true;
       return sent;
     }
     bool expired = false;
@@ -546,34 +533,39 @@ int AwaitAttempt(uint8_t cmd, uint16_t seq, int sent, uint8_t* reply, int* reply
   }
 }
 
-bool ArmTimeOut() {
-  int64_t ms = int64_t{UdpLinkState.timeOutSec} * 1000;
+bool ArmTimeOut(int64_t ms) {
   if (ms > INT32_MAX) ms = INT32_MAX;
   if (ms < 0) ms = 0;
   return WithTimer([ms](UserTimer& t) { t.SetTimeOut(static_cast<int32_t>(ms)); });
 }
 
-// Before a request goes out: an answer owed to a request that got none
-// (cut short, or timed out) and that this one would accept is awaited
-// first, for one link time-out at most and sending nothing, so that it is
-// taken as its own request's. -1 to go on; 1 or 101 to end the transaction. The abort flag
-// ends the wait and is left for the transaction.
+bool ArmTimeOut() { return ArmTimeOut(int64_t{UdpLinkState.timeOutSec} * 1000); }
+
+// Before an unnumbered request goes out: an answer owed to a request that a
+// Cancel cut short, and that this one would accept, is awaited first, once,
+// sending nothing, for what was left of that request's time-out. -1 to go
+// on; 1 or 101 to end the transaction. The abort flag ends the wait and is
+// left for the transaction.
 int AwaitOwed(uint8_t cmd, uint16_t seq) {
-  if (!OwedFor(cmd, seq, false)) return -1;
-  if (!ArmTimeOut()) return LINK_IO_ERROR;
+  if ((seq & UDP_SEQ_MASK) != 0) return -1;  // its answer carries its number
+  const int32_t left = OwedFor(cmd, false);
+  if (left < 0) return -1;
+  if (!ArmTimeOut(left)) return LINK_IO_ERROR;
   uint8_t buf[UDP_REPLY_BUF];
   for (;;) {
     if (UdpPumpFn pump = g_pump) pump();
     if (UdpLinkState.abortFlag == 1) return -1;
     int n = 0;
     uint16_t rseq = 0;
-    int r = RecvFor(buf, &n, &rseq, true, nullptr);
+    int r = RecvReshaped(buf, &n, &rseq);
     if (r == LINK_IO_ERROR || r == LINK_DISCONNECTED) return r;
-    if (!OwedFor(cmd, seq, false)) return -1;
+    // Nothing has gone out yet: what is not owed is no answer of ours.
+    if (r == LINK_OK) TakeStray(buf, n, rseq, true);
+    if (OwedFor(cmd, false) < 0) return -1;
     bool expired = false;
     if (!WithTimer([&expired](UserTimer& t) { expired = t.IsTimeOut(); })) return LINK_IO_ERROR;
     if (expired) {
-      OwedFor(cmd, seq, true);  // lost, or too late to matter
+      OwedFor(cmd, true);  // lost, or too late to matter
       return -1;
     }
   }
@@ -588,42 +580,31 @@ int Udp_Transact(uint8_t cmd, const void* payload, int len, uint8_t* reply, int*
   if (!WithTimer([](UserTimer&) {})) return LINK_IO_ERROR;
   const uint16_t seq = UdpLinkState.sequence;
   int result = AwaitOwed(cmd, seq);
-  // The same request asked again right after its answer came may take a
-  // copy of that answer: the exchange has had it either way.
-  bool copies = !SameRequestAgain(RequestDigest(cmd, seq, payload, payload && len > 0 ? len : 0));
-  bool answered = false;
-  int frames = 0;
-  bool again = false;
+  bool out = false;
+  int32_t leftMs = -1;
   while (result < 0) {
     int sent = Udp_Send(cmd, payload, len, seq);
     if (sent == LINK_SEND_TOO_LONG) {
       result = sent;
       break;
     }
-    // A frame sent again for a copy owes nothing more: the copy, or the
-    // answer it stood for, was the first frame's.
-    if (sent == LINK_OK && !again) ++frames;
+    if (sent == LINK_OK && !out) {
+      out = true;
+      NoteNumbered(cmd, seq);
+    }
     if (!ArmTimeOut()) {
       result = LINK_IO_ERROR;
       break;
     }
-    // Copies are looked for in the first attempt only: a retry goes out a
-    // whole time-out after the answer before, and its answer is taken.
-    result = AwaitAttempt(cmd, seq, sent, reply, replyLen, copies, &answered, [] {
+    result = AwaitAttempt(cmd, seq, sent, reply, replyLen, [] {
       if (UdpLinkState.retryCount <= 0) return false;
       --UdpLinkState.retryCount;
       return true;
-    });
-    again = result == kSendAgain;
-    if (again) result = -1;
-    copies = false;
+    }, &leftMs);
   }
-  if (answered) {
-    NoteTaken(reply, *replyLen, seq);
-  } else {
-    // Each frame sent may still be answered.
-    for (int i = 0; i < frames; ++i) NoteOwed(cmd, seq);
-  }
+  // Cut short by a Cancel: its answer may still come, and one of an
+  // unnumbered request would pass for the next one's.
+  if (result == LINK_EOT && out && (seq & UDP_SEQ_MASK) == 0 && leftMs >= 0) NoteCutShort(cmd, leftMs);
   if (seq != 0) {
     // Only if the link was not closed (and zeroed) under the transaction.
     uint16_t expect = seq;

@@ -126,28 +126,33 @@ int Udp_Recv(uint8_t* buf, int* len);
 // and the datagram is exactly 6 + its payload length field; else 102.
 int Udp_CheckSource(const sockaddr_in& from, const uint8_t* dgram, int len);
 // Udp_Recv, then 101 for a disconnect notice (posted to the main form);
-// otherwise buf becomes command, payload, NUL. An answer still owed to an
-// earlier request, or a copy of the answer last taken, is settled and
-// gives 102.
+// otherwise buf becomes command, payload, NUL. An answer still owed to a
+// request that a Cancel cut short is settled and gives 102.
 int Udp_RecvReply(uint8_t* buf, int* payloadLen, uint16_t* seq);
 // 0 when the reply (as Udp_RecvReply leaves it, payloadLen bytes of
-// payload) answers sentCmd and carries the current sequence number in its
-// low 14 bits (0 when the sequence is not in use); else 102.
+// payload) answers sentCmd and, while the sequence is in use, carries the
+// current sequence number in its low 14 bits; else 102. Without a sequence
+// a reply is matched by its command alone, whatever number it carries.
 int Udp_CheckReply(uint8_t sentCmd, const uint8_t* reply, int payloadLen, uint16_t replySeq);
 // Drops every datagram already waiting: 0, 1 failure, 101 notice (posted).
+// It starts an activity: answers still owed from the one before are given
+// up.
 int Udp_Flush();
 // One request and its reply, with the registered timer's link time-out
 // and the retry budget. reply: UDP_REPLY_BUF bytes, left as Udp_RecvReply
 // leaves it; replyLen: its payload length. Link result code; 1 at once
 // (nothing sent) with no registered timer, and 1 when the timer or the
 // socket goes away during the wait.
-// Every answer is taken as its own request's: a request that got no
-// answer (cut short by the abort flag, or timed out) leaves one owed for
-// each frame sent, and the next request that could take it for its
-// own first awaits it, up to one link time-out, sending nothing; a copy of
-// the answer last taken that comes in the first attempt of another request
-// that would accept it sends that request again at once, its retry budget
-// untouched (the same request asked again takes it).
+// A numbered request takes only a reply with its number. An unnumbered one
+// takes any reply with a command it accepts, except one that carries the
+// number of a numbered request and fits it (that request's answer, owed or
+// a late copy; each number holds back one reply, so an exchange that
+// numbers its answers as it likes loses a retry at most), and except the
+// answer still owed to an unnumbered request that a Cancel cut short: the
+// next unnumbered request that would accept it awaits it once before it is
+// sent, for what was left of that request's time-out. A request that timed
+// out owes nothing, and a repeated answer is taken as the answer of the
+// request then waiting.
 int Udp_Transact(uint8_t cmd, const void* payload, int len, uint8_t* reply, int* replyLen);
 // A single control byte in Ethernet mode: a payload-less transaction with
 // time-out LinkTimeOutSec and 2 retries; a disconnect notice sets LineLost

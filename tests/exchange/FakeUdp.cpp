@@ -20,7 +20,8 @@
 namespace {
 
 constexpr uint8_t kLoginRequest = 0x01, kLogin = 0x02, kSeed = 0x03, kLoggedIn = 0x04, kLogoff = 0x05,
-                  kNotice = 0x0F, kOpenSave = 0x81, kSessionOpened = 0x80, kEndSession = 0x8F;
+                  kNotice = 0x0F, kOpenSave = 0x81, kOpenLoad = 0x83, kTelStart = 0x80, kSessionOpened = 0x80,
+                  kEndSession = 0x8F;
 
 long long NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -117,6 +118,11 @@ FakeUdpFaults FakeUdpExchange::Faults() const {
   return cfg_.faults;
 }
 
+FakeUdpConfig FakeUdpExchange::Settings() const {
+  std::lock_guard<std::mutex> g(mu_);
+  return cfg_;
+}
+
 void FakeUdpExchange::Aim(const FakeUdpAimedFault& f) {
   std::lock_guard<std::mutex> g(mu_);
   aimed_.push_back(f);
@@ -201,7 +207,7 @@ bool FakeUdpExchange::SendFrame(const FakeUdpFrame& f) {
   {
     std::lock_guard<std::mutex> g(mu_);
     if (!haveClient_) return false;
-    if (f.cmd == kNotice) inSaveSession_ = false;
+    if (f.cmd == kNotice) inSaveSession_ = inSession_ = false;
     o.bytes = Build(f.seq < 0 ? 0 : f.seq, f.cmd, f.payload);
     Scramble(o.bytes, key_);
     o.to = client_;
@@ -402,18 +408,25 @@ std::vector<FakeUdpFrame> FakeUdpExchange::Answer(uint16_t, uint8_t cmd, const s
     }
     case kLogoff:
       loggedIn_ = false;
-      inSaveSession_ = false;
+      inSaveSession_ = inSession_ = false;
       key_ = 0;
       return {{0, kNotice, ""}};
     default:
       break;
   }
   if (cfg_.requireLogin && !loggedIn_) return {};
-  if (cmd == kEndSession) inSaveSession_ = false;
+  if (cmd == kEndSession && !inSession_ && cfg_.strayEnd != FakeUdpConfig::StrayEnd::Answer) {
+    if (cfg_.strayEnd == FakeUdpConfig::StrayEnd::Ignore) return {};
+    return {{-1, '/', "/1"}};
+  }
+  if (cmd == kEndSession) inSaveSession_ = inSession_ = false;
   std::vector<FakeUdpFrame> frames = Reply(cmd, payload);
-  if (cmd == kOpenSave)
+  if (cmd == kOpenSave || cmd == kOpenLoad || cmd == kTelStart)
     for (const FakeUdpFrame& f : frames)
-      if (f.cmd == kSessionOpened) inSaveSession_ = true;
+      if (f.cmd == kSessionOpened) {
+        inSession_ = true;
+        if (cmd == kOpenSave) inSaveSession_ = true;
+      }
   return frames;
 }
 
@@ -436,6 +449,16 @@ std::vector<FakeUdpFrame> FakeUdpExchange::Reply(uint8_t cmd, const std::string&
   return st == standing_.end() ? std::vector<FakeUdpFrame>{} : st->second;
 }
 
+// Under mu_: the number an answer to a request with reqSeq carries.
+int FakeUdpExchange::AnswerSeq(uint16_t reqSeq) {
+  if (reqSeq != 0 || cfg_.replySeq < 0 || (cfg_.replySeqAfterLogin && !loggedIn_)) return reqSeq;
+  if (!cfg_.replyCounter) return cfg_.replySeq & 0x3FFF;
+  if (counter_ == 0) counter_ = std::max(1, cfg_.replySeq & 0x3FFF);
+  const int n = counter_;
+  counter_ = counter_ >= 0x3FFF ? 1 : counter_ + 1;
+  return n;
+}
+
 // Under mu_. Returns what is due now; delayed datagrams wait in pending_.
 std::vector<FakeUdpExchange::Out> FakeUdpExchange::Emit(const std::vector<FakeUdpFrame>& frames, uint16_t reqSeq,
                                                         uint32_t key) {
@@ -445,11 +468,11 @@ std::vector<FakeUdpExchange::Out> FakeUdpExchange::Emit(const std::vector<FakeUd
   long long due = start + static_cast<long long>(f.delayMs) * 1000000;
   for (const FakeUdpFrame& fr : frames) {
     due += static_cast<long long>(fr.gapUs) * 1000;
-    if (fr.cmd == kNotice) inSaveSession_ = false;
+    if (fr.cmd == kNotice) inSaveSession_ = inSession_ = false;
     if (Take(f.drop)) continue;
     Out o;
     o.to = client_;
-    int seq = fr.seq < 0 ? reqSeq : fr.seq;
+    int seq = fr.seq < 0 ? AnswerSeq(reqSeq) : fr.seq;
     if (Take(f.garbage)) {
       std::uniform_int_distribution<int> len(0, 64), byte(0, 255);
       o.bytes.resize(static_cast<size_t>(len(rng_)));
@@ -507,6 +530,28 @@ bool AimedFromArg(const std::string& opt, const char* value, FakeUdpAimedFault& 
   return true;
 }
 
+// --reply-seq N | counter[:N], --stray-end ignore|refuse: false with error
+// set on a bad value.
+bool PeerFromArg(const std::string& opt, const char* value, FakeUdpConfig& cfg, std::string& error) {
+  const std::string v = value ? value : "";
+  bool ok = !v.empty();
+  if (ok && opt == "--stray-end") {
+    ok = v == "ignore" || v == "refuse";
+    cfg.strayEnd = v == "ignore" ? FakeUdpConfig::StrayEnd::Ignore : FakeUdpConfig::StrayEnd::Refuse;
+  } else if (ok) {
+    std::string number = v;
+    cfg.replyCounter = v.rfind("counter", 0) == 0;
+    if (cfg.replyCounter) number = v == "counter" ? "1" : v.size() > 8 && v[7] == ':' ? v.substr(8) : "";
+    char* end = nullptr;
+    errno = 0;
+    long n = number.empty() ? -1 : std::strtol(number.c_str(), &end, 10);
+    ok = errno == 0 && end && *end == '\0' && n >= 0 && n <= 0x3FFF;
+    cfg.replySeq = static_cast<int>(n);
+  }
+  if (!ok) error = value ? opt + ": bad value \"" + v + "\"" : opt + " needs a value";
+  return ok;
+}
+
 }  // namespace
 
 std::unique_ptr<FakeUdpExchange> FakeUdp_StartFromArgs(int argc, char** argv, std::string& error) {
@@ -553,6 +598,10 @@ std::unique_ptr<FakeUdpExchange> FakeUdp_StartFromArgs(int argc, char** argv, st
       cfg.noticeOnWrongPassword = true;
     } else if (a == "--no-login") {
       cfg.requireLogin = false;
+    } else if (a == "--reply-seq-after-login") {
+      cfg.replySeqAfterLogin = true;
+    } else if (a == "--reply-seq" || a == "--stray-end") {
+      if (!PeerFromArg(a, i + 1 < argc ? argv[++i] : nullptr, cfg, error)) return nullptr;
     } else if (a == "--notice-on") {
       if (i + 1 >= argc) {
         error = "--notice-on needs a value";

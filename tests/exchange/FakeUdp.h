@@ -69,6 +69,17 @@ struct FakeUdpConfig {
   // Keep every received datagram for Received().
   bool record = true;
   FakeUdpFaults faults;
+  // Peers that answer as the protocol allows in other ways. The answers to
+  // unnumbered requests (sequence 0) carry replySeq instead of 0 (-1: off),
+  // or, with replyCounter, the peer's own counter from replySeq (wrapping
+  // in 14 bits, past 0); with replySeqAfterLogin only once logged in.
+  int replySeq = -1;
+  bool replyCounter = false;
+  bool replySeqAfterLogin = false;
+  // A session end (0x8F) with no session open (0x80, 0x81 or 0x83 answered
+  // 0x80): answered as any, ignored, or refused with "/1".
+  enum class StrayEnd { Answer, Ignore, Refuse };
+  StrayEnd strayEnd = StrayEnd::Answer;
 };
 
 struct FakeUdpReceived {
@@ -95,6 +106,7 @@ class FakeUdpExchange {
 
   void SetFaults(const FakeUdpFaults& f);
   FakeUdpFaults Faults() const;  // counts left
+  FakeUdpConfig Settings() const;
   // Queued after those aimed before; AimedLeft counts those not used up.
   void Aim(const FakeUdpAimedFault& f);
   size_t AimedLeft() const;
@@ -158,6 +170,7 @@ class FakeUdpExchange {
   std::vector<FakeUdpFrame> Answer(uint16_t seq, uint8_t cmd, const std::string& payload, uint32_t& key);
   std::vector<FakeUdpFrame> Reply(uint8_t cmd, const std::string& payload);
   std::vector<Out> Emit(const std::vector<FakeUdpFrame>& frames, uint16_t reqSeq, uint32_t key);
+  int AnswerSeq(uint16_t reqSeq);
   std::string Build(int seq, uint8_t cmd, const std::string& payload) const;
   void Scramble(std::string& f, uint32_t key) const;
   void SendNow(const Out& o);
@@ -183,6 +196,8 @@ class FakeUdpExchange {
   uint32_t key_ = 0;
   bool loggedIn_ = false;
   bool inSaveSession_ = false;
+  bool inSession_ = false;  // of any kind, for a stray session end
+  int counter_ = 0;         // the last number of a counting peer
   int noticeOn_ = -1;
   FakeUdpResponder responder_;
   std::map<uint8_t, std::vector<FakeUdpFrame>> standing_;
@@ -204,7 +219,10 @@ class FakeUdpExchange {
 // --no-login, --drop K, --garbage K, --overlong K, --wrong-seq K,
 // --wrong-length K, --other-address K, --delay MS, --lose-requests K,
 // --notice-on CMD (hex), and the aimed faults, each queued:
-// --lose-request CMD, --late-reply CMD:MS, --copy-reply CMD:MS (CMD hex).
+// --lose-request CMD, --late-reply CMD:MS, --copy-reply CMD:MS (CMD hex);
+// the peer's ways: --reply-seq N (a fixed number on the answers to
+// unnumbered requests) or --reply-seq counter[:N] (its own counter, from N,
+// default 1), --reply-seq-after-login, --stray-end ignore|refuse.
 // Returns null with error empty when --udp is absent, null with error set
 // when an option is wrong or the port cannot be bound.
 std::unique_ptr<FakeUdpExchange> FakeUdp_StartFromArgs(int argc, char** argv, std::string& error);

@@ -84,7 +84,8 @@ std::string Parse(int argc, char** argv, Options& o) {
     static const char* const kUdpValued[] = {"--udp", "--notice-on", "--drop", "--garbage",
                                              "--overlong", "--wrong-seq", "--wrong-length",
                                              "--other-address", "--delay", "--lose-requests",
-                                             "--lose-request", "--late-reply", "--copy-reply"};
+                                             "--lose-request", "--late-reply", "--copy-reply",
+                                             "--reply-seq", "--stray-end"};
     bool udpOption = false;
     for (const char* u : kUdpValued)
       if (a == u) udpOption = true;
@@ -93,7 +94,7 @@ std::string Parse(int argc, char** argv, Options& o) {
       if (!value()) return a + " needs a value";
       continue;
     }
-    if (a == "--wrong-password-notice" || a == "--no-login") continue;
+    if (a == "--wrong-password-notice" || a == "--no-login" || a == "--reply-seq-after-login") continue;
     if (a == "--serial") {
       o.serial.on = true;
     } else if (a == "--dir" && (v = value())) {

@@ -30,6 +30,12 @@ TEST(UdpFakeArgs, OptionsAreCheckedAndOthersLeftAlone) {
                                                        {"--udp", "0", "--late-reply", "42"},
                                                        {"--udp", "0", "--copy-reply", "21:x"},
                                                        {"--udp", "0", "--late-reply", "100:5"},
+                                                       {"--udp", "0", "--reply-seq", "x"},
+                                                       {"--udp", "0", "--reply-seq", "16384"},
+                                                       {"--udp", "0", "--reply-seq", "counter:"},
+                                                       {"--udp", "0", "--reply-seq", "counter7"},
+                                                       {"--udp", "0", "--stray-end", "answer"},
+                                                       {"--udp", "0", "--stray-end"},
                                                        {"--udp", "0", "--password"}}) {
     EXPECT_EQ(FromArgs(bad, err), nullptr) << bad.back();
     EXPECT_FALSE(err.empty()) << bad.back();
@@ -44,6 +50,30 @@ TEST(UdpFakeArgs, OptionsAreCheckedAndOthersLeftAlone) {
   EXPECT_EQ(left.wrongSeq, 1);
   EXPECT_EQ(left.delayMs, 5);
   EXPECT_EQ(f->AimedLeft(), 3u);
+  EXPECT_EQ(f->Settings().replySeq, -1);
+  EXPECT_EQ(f->Settings().strayEnd, FakeUdpConfig::StrayEnd::Answer);
+  struct Peer {
+    std::vector<std::string> args;
+    int seq;
+    bool counter, afterLogin;
+    FakeUdpConfig::StrayEnd strayEnd;
+  };
+  for (const Peer& p : {Peer{{"--reply-seq", "7"}, 7, false, false, FakeUdpConfig::StrayEnd::Answer},
+                        Peer{{"--reply-seq", "counter", "--reply-seq-after-login"}, 1, true, true,
+                             FakeUdpConfig::StrayEnd::Answer},
+                        Peer{{"--reply-seq", "counter:300", "--stray-end", "ignore"}, 300, true, false,
+                             FakeUdpConfig::StrayEnd::Ignore},
+                        Peer{{"--stray-end", "refuse"}, -1, false, false, FakeUdpConfig::StrayEnd::Refuse}}) {
+    std::vector<std::string> args{"--udp", "0"};
+    args.insert(args.end(), p.args.begin(), p.args.end());
+    auto peer = FromArgs(args, err);
+    ASSERT_NE(peer, nullptr) << err;
+    const FakeUdpConfig c = peer->Settings();
+    EXPECT_EQ(c.replySeq, p.seq) << p.args[1];
+    EXPECT_EQ(c.replyCounter, p.counter) << p.args[1];
+    EXPECT_EQ(c.replySeqAfterLogin, p.afterLogin) << p.args[1];
+    EXPECT_EQ(c.strayEnd, p.strayEnd) << p.args[1];
+  }
   // The port is taken now: a second fake on it fails with a reason.
   auto g = FromArgs({"--udp", std::to_string(f->Port())}, err);
   EXPECT_EQ(g, nullptr);

@@ -135,9 +135,10 @@ TEST(UdpCheckReply, SlashRepliesFoldOnTheirSecondPayloadByte) {
 
 TEST(UdpCheckReply, SequenceComparedOnLow14Bits) {
   const uint8_t ack[] = {0xF0, 0};
-  // Not in use: the answer carries 0 as its request did.
+  // Not in use: matched by command alone, whatever number it carries.
   EXPECT_EQ(Udp_CheckReply(0x22, ack, 0, 0), LINK_OK);
-  EXPECT_EQ(Udp_CheckReply(0x22, ack, 0, 1234), LINK_UNEXPECTED);
+  EXPECT_EQ(Udp_CheckReply(0x22, ack, 0, 1234), LINK_OK);
+  EXPECT_EQ(Udp_CheckReply(0x22, ack, 0, 0xFFFF), LINK_OK);
   Udp_SetParam(UDP_PARAM_SEQUENCE, 5);
   EXPECT_EQ(Udp_CheckReply(0x22, ack, 0, 5), LINK_OK);
   EXPECT_EQ(Udp_CheckReply(0x22, ack, 0, 0xC005), LINK_OK);

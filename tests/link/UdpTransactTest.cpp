@@ -66,9 +66,10 @@ TEST_F(UdpLogin, WrongPasswordIsSilentOrANotice) {
   EXPECT_EQ(LogIn("PW12"), LINK_OK);
 }
 
-// A seed that comes late, after its request was sent again, is that
-// request's own: the next log-in after a wrong password, whose first
-// request is lost, asks again and logs in with a seed of its own.
+// A seed that comes late, after its request was sent again, never
+// disturbs the next log-in after a wrong password, whose own seed is taken
+// and whose requests go out at once: the request that timed out owes
+// nothing.
 TEST_F(UdpLogin, ALateSeedIsNotTheNextLogInsOwn) {
   UdpRealLink udp;
   {
@@ -79,14 +80,13 @@ TEST_F(UdpLogin, ALateSeedIsNotTheNextLogInsOwn) {
     EXPECT_EQ(Conn_UdpLogin(udp, "WRONG", 1), LINK_IO_ERROR);
     EXPECT_EQ(fake.CountOf(UDP_CMD_LOGIN_REQUEST), 2);
     EXPECT_EQ(fake.CountOf(UDP_CMD_LOGOFF), 1);
-    fake.Aim({.cmd = UDP_CMD_LOGIN_REQUEST, .lose = true});
-    // Waits of 800 ms: the late seed comes within the first.
     EXPECT_EQ(Conn_UdpLogin(udp, "PW12", 40), LINK_OK);
   }
   EXPECT_TRUE(fake.LoggedIn());
   EXPECT_EQ(UdpLinkState.key, fake.Key());
   EXPECT_EQ(fake.AimedLeft(), 0u);
   EXPECT_EQ(fake.CountOf(UDP_CMD_LOGIN_REQUEST), 3);
+  EXPECT_EQ(fake.CountOf(UDP_CMD_LOGIN), 4);
 }
 
 TEST_F(UdpLogin, LostSeedIsResentUnchanged) {
@@ -169,17 +169,37 @@ TEST_F(UdpTransact, WrongSequenceThroughoutEndsInTimeOut) {
   EXPECT_EQ(Transact(0x42), LINK_TIMEOUT);
   EXPECT_EQ(UdpLinkState.sequence, 101);  // advanced after a failure too
   for (const auto& r : Of(fake.Received(), 0x42)) EXPECT_EQ(r.seq, 100);
-  // Without a sequence the request carries 0, and so does its answer: a
-  // late answer to a numbered request is not the session end's.
+  // Without a sequence a reply is matched by its command alone, whatever
+  // number the exchange gives it.
   fake.ClearReceived();
   fake.SetFaults({.wrongSeq = 1});
   Udp_SetParam(UDP_PARAM_SEQUENCE, 0);
   Params(0, 1);
   EXPECT_EQ(Transact(0x8F), LINK_OK);
-  EXPECT_EQ(fake.CountOf(0x8F), 2);
+  EXPECT_EQ(fake.CountOf(0x8F), 1);
   const uint8_t ack[] = {UDP_CMD_ACK, 0};
-  EXPECT_EQ(Udp_CheckReply(0x8F, ack, 0, 41), LINK_UNEXPECTED);
-  EXPECT_EQ(Udp_CheckReply(0x8F, ack, 0, 0x4000), LINK_OK);
+  EXPECT_EQ(Udp_CheckReply(0x8F, ack, 0, 41), LINK_OK);
+  // But one with the number of the numbered end of load, which it would
+  // fit, is that request's answer: held back once, which costs a retry;
+  // the same number again is taken.
+  // (Another request between, or the fake takes the next for a retry.)
+  for (int frames : {2, 1}) {
+    ASSERT_EQ(Transact(0x22), LINK_OK);
+    fake.ClearReceived();
+    fake.Script(0x8F, {{100, UDP_CMD_ACK, ""}});
+    Params(0, 1);
+    EXPECT_EQ(Transact(0x8F), LINK_OK);
+    EXPECT_EQ(fake.CountOf(0x8F), frames);
+  }
+  // A number that the request sent with it would not take an answer like
+  // this for is no hindrance.
+  Udp_SetParam(UDP_PARAM_SEQUENCE, 7);
+  ASSERT_EQ(Transact(0x41, "1X"), LINK_OK);
+  Udp_SetParam(UDP_PARAM_SEQUENCE, 0);
+  fake.ClearReceived();
+  fake.Script(0x8F, {{7, UDP_CMD_ACK, ""}});
+  EXPECT_EQ(Transact(0x8F), LINK_OK);
+  EXPECT_EQ(fake.CountOf(0x8F), 1);
 }
 
 TEST_F(UdpTransact, SequenceWrapsFrom16383To1) {
@@ -273,10 +293,11 @@ struct TickAfterFaults {
   }
 };
 
-// Every answer is its own request's: one that the abort flag cut short, or
-// a copy of the one last taken, never ends the wait of the next request,
-// whose first frame is lost here; that request goes out again and its own
-// answer ends the wait.
+// An answer that the abort flag cut short, or one to a numbered request,
+// late or repeated, never ends the wait of the next request, whose first
+// frame is lost here: that request goes out again and its own answer ends
+// the wait. A repeated answer to an unnumbered request cannot be told from
+// the next one's own: it is taken as that, as the genuine one would be.
 TEST_F(UdpTransact, ALateOrRepeatedAnswerIsNeverTheNextRequests) {
   struct Case {
     const char* name;
@@ -285,14 +306,16 @@ TEST_F(UdpTransact, ALateOrRepeatedAnswerIsNeverTheNextRequests) {
     bool cancel;              // the abort flag cuts the first short
     uint16_t seq;             // of the first; the next goes without one
     uint8_t next;
+    bool taken;  // the repeat ends the next one's wait
   };
   const Case cases[] = {
-      {"abort cut short, answered late", 0x33, {.cmd = 0x33, .lateMs = 60}, true, 0, 0x8F},
-      {"begin load cut short, answered late", 0x22, {.cmd = 0x22, .lateMs = 60}, true, 0, 0x8F},
-      {"save request answered twice", 0x21, {.cmd = 0x21, .copyAfterMs = 60}, false, 0, 0x8F},
-      {"load session opening answered twice", 0x83, {.cmd = 0x83, .copyAfterMs = 60}, false, 0, 0x80},
+      {"abort cut short, answered late", 0x33, {.cmd = 0x33, .lateMs = 60}, true, 0, 0x8F, false},
+      {"begin load cut short, answered late", 0x22, {.cmd = 0x22, .lateMs = 60}, true, 0, 0x8F, false},
       // Later than the first wait: the retry's answer ends it.
-      {"numbered end of load answered late", 0x42, {.cmd = 0x42, .lateMs = 900}, false, 41, 0x8F},
+      {"numbered end of load answered late", 0x42, {.cmd = 0x42, .lateMs = 900}, false, 41, 0x8F, false},
+      {"numbered end of load answered twice", 0x42, {.cmd = 0x42, .copyAfterMs = 60}, false, 42, 0x8F, false},
+      {"save request answered twice", 0x21, {.cmd = 0x21, .copyAfterMs = 60}, false, 0, 0x8F, true},
+      {"load session opening answered twice", 0x83, {.cmd = 0x83, .copyAfterMs = 60}, false, 0, 0x80, true},
   };
   TickAfterFaults::fake = &fake;
   TickAfterFaults::timer = &timer;
@@ -311,33 +334,37 @@ TEST_F(UdpTransact, ALateOrRepeatedAnswerIsNeverTheNextRequests) {
     Params(1, 2);
     ASSERT_EQ(Transact(c.next), LINK_OK) << c.name;
     EXPECT_EQ(fake.AimedLeft(), 0u) << c.name;
-    // The lost frame is not recorded: one more frame went out after it.
+    // The lost frame is not recorded: one more frame went out after it,
+    // unless the repeat was taken.
     auto next = Of(fake.Received(), c.next);
-    ASSERT_EQ(next.size(), 1u) << c.name;
-    EXPECT_EQ(next.back().raw, Xored(Frame(0, c.next, ""), fake.Key())) << c.name;
-    // Answered in the end by its own answer, as the exchange sends it.
+    ASSERT_EQ(next.size(), c.taken ? 0u : 1u) << c.name;
+    if (!c.taken) {
+      EXPECT_EQ(next.back().raw, Xored(Frame(0, c.next, ""), fake.Key())) << c.name;
+    }
     EXPECT_EQ(reply[0], c.next == 0x80 ? 0x80 : UDP_CMD_ACK) << c.name;
-    // A copy sends the request again at once; only a time-out spends the
-    // retry budget.
-    EXPECT_EQ(UdpLinkState.retryCount, c.fault.copyAfterMs >= 0 ? 2 : 1) << c.name;
+    EXPECT_EQ(UdpLinkState.retryCount, c.taken ? 2 : 1) << c.name;
   }
   Udp_SetMessagePump(nullptr);
 
-  // An answer the same to the byte as the one before, to another request,
-  // may be its copy: the request is asked for once more. The same request
-  // asked again takes it, copy or not: the exchange has had it either way.
+  // Requests answered once each go out once each, like answers or not.
   fake.ClearReceived();
   Params(1, 2);
+  ASSERT_EQ(Transact(0x21, "1"), LINK_OK);
+  ASSERT_EQ(Transact(0x8F), LINK_OK);
   ASSERT_EQ(Transact(0x33), LINK_OK);
   ASSERT_EQ(Transact(0x8F), LINK_OK);
-  EXPECT_EQ(fake.CountOf(0x8F), 2);
   ASSERT_EQ(Transact(0x8F), LINK_OK);
+  EXPECT_EQ(fake.CountOf(0x21), 1);
+  EXPECT_EQ(fake.CountOf(0x33), 1);
   EXPECT_EQ(fake.CountOf(0x8F), 3);
   EXPECT_EQ(UdpLinkState.retryCount, 2);
 }
 
-// An owed answer is awaited one link time-out at most, with nothing sent,
-// and only by a request that could take it for its own.
+// An answer is owed only by a request that a Cancel cut short. It is
+// awaited once, with nothing sent, for what was left of that request's
+// time-out, and only by a request that could take it for its own. A request
+// that timed out or was answered by the disconnect notice owes nothing: the
+// next one goes out at once.
 TEST_F(UdpTransact, AnOwedAnswerIsAwaitedOneTimeOutAtMost) {
   // Without ticks a wait never runs out: a request that waited would hang.
   auto atOnce = [this](uint8_t cmd) {
@@ -366,6 +393,62 @@ TEST_F(UdpTransact, AnOwedAnswerIsAwaitedOneTimeOutAtMost) {
   EXPECT_EQ(timer.TimeOutRemaining(), 0);
   // Written off once waited for.
   EXPECT_EQ(atOnce(0x8F), LINK_OK);
+
+  // Cut short after half its time-out: the rest is awaited, no more. The
+  // test's own ticks move the time.
+  fake.Aim({.cmd = 0x33, .lose = true});
+  Params(2, 0);
+  auto cut = std::async(std::launch::async, [this] { return Transact(0x33); });
+  for (int i = 0; i < 300 && !(timer.TimeOutRemaining() == 2000 && fake.AimedLeft() == 0); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 10; ++i) timer.OnTick();
+  Udp_SetParam(UDP_PARAM_ABORT, 1);
+  EXPECT_EQ(cut.get(), LINK_EOT);
+  fake.ClearReceived();
+  Params(2, 0);
+  auto end = std::async(std::launch::async, [this] { return Transact(0x8F); });
+  // The wait is armed with the second left, not the whole time-out.
+  for (int i = 0; i < 300 && timer.TimeOutRemaining() != 1000; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(timer.TimeOutRemaining(), 1000);
+  for (int i = 0; i < 9; ++i) timer.OnTick();
+  EXPECT_FALSE(fake.WaitReceived(1, 300));  // still awaiting the abort's answer
+  timer.OnTick();
+  ASSERT_EQ(end.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+  EXPECT_EQ(end.get(), LINK_OK);
+  EXPECT_EQ(fake.CountOf(0x8F), 1);
+
+  const std::string right = Conn_UdpLoginPayload("PW12"), wrong = Conn_UdpLoginPayload("PW13");
+  struct Row {
+    const char* what;
+    uint8_t first;
+    std::string payload;
+    bool notice;   // the first is answered by the disconnect notice, else by nothing
+    uint8_t next;  // would take the first's answer for its own
+    std::string nextPayload;
+  };
+  const Row rows[] = {
+      {"telephone start never answered", 0x80, "", false, 0x81, ""},
+      {"session end never answered", 0x8F, "", false, 0x21, "1"},
+      {"wrong password, silence", 0x02, wrong, false, 0x02, right},
+      {"wrong password, the notice", 0x02, wrong, true, 0x02, right},
+  };
+  for (const Row& r : rows) {
+    fake.SetFaults({.drop = r.first == 0x02 ? 0 : 3});
+    fake.SetNoticeOnWrongPassword(r.notice);
+    {
+      Ticker tick(timer, 2);
+      Params(0, 2);
+      EXPECT_EQ(Transact(r.first, r.payload), r.notice ? LINK_DISCONNECTED : LINK_TIMEOUT) << r.what;
+    }
+    fake.SetFaults({});
+    fake.ClearReceived();
+    Params(1, 0);
+    auto next = std::async(std::launch::async, [this, &r] { return Transact(r.next, r.nextPayload); });
+    if (next.wait_for(std::chrono::seconds(3)) != std::future_status::ready) Udp_SetParam(UDP_PARAM_ABORT, 1);
+    EXPECT_EQ(next.get(), LINK_OK) << r.what;
+    EXPECT_EQ(fake.CountOf(r.next), 1) << r.what;
+  }
 }
 
 TEST_F(UdpTransact, TimeOutMovesOnlyWithTicksAndCancelEndsTheWait) {

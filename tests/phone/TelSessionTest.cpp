@@ -331,20 +331,20 @@ TEST_F(LanTel, LostLineDuringTheSessionAndAtItsEnd) {
 }
 
 // A repeated answer to an earlier request that could pass for the start's
-// (the exchange's 0x80 to a session's opening) is that request's own: the
-// start, whose first frame is lost, goes out again and the exchange's own
-// answer starts the telephone.
-TEST_F(LanTel, ARepeatedAnswerIsNotTheStartsAndTheLostStartGoesAgain) {
+// (the exchange's 0x80 to a session's opening), with no number to tell it
+// from the start's own, is taken as that: the start goes out once and
+// starts the telephone, its own late answer dropped.
+TEST_F(LanTel, ARepeatedAnswerBeforeTheStartsOwnSendsNoSecondStart) {
   Udp_SetParam(UDP_PARAM_SEQUENCE, 0);  // as in service: numbers only in a load
   fake.Aim({.cmd = 0x83, .copyAfterMs = 100});
   Params(1, 2);
   ASSERT_EQ(Transact(0x83), LINK_OK);
-  LinkTimeOutSec = 20;  // a second a wait: the copy comes within the first
-  fake.Aim({.cmd = 0x80, .lose = true});
+  LinkTimeOutSec = 20;  // a second a wait: both answers come within the first
+  fake.Aim({.cmd = 0x80, .lateMs = 300});
   Tel_StartEthernet(s, *telTimer);
   EXPECT_FALSE(s.TelStartFailed);
   EXPECT_EQ(fake.AimedLeft(), 0u);
-  EXPECT_EQ(fake.CountOf(0x80), 1);  // the repeat of the lost start
+  EXPECT_EQ(fake.CountOf(0x80), 1);
   End();
   EXPECT_EQ(fake.CountOf(0x8F), 1);
 }
