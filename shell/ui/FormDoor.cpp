@@ -16,6 +16,7 @@ class Shutter : public QObject {
     QPointer<QWidget> form;
     int doors = 0;
     bool closeHeld = false;
+    std::function<void()> close;
   };
 
   static Shutter& Get() {
@@ -35,18 +36,24 @@ class Shutter : public QObject {
       return;
     }
     if (entries_.empty() && qApp) qApp->installEventFilter(this);
-    entries_.push_back({w, 1, false});
+    entries_.push_back({w, 1, false, {}});
   }
 
-  void HoldClose(QWidget* w) {
-    if (Entry* e = Find(w)) e->closeHeld = true;
+  void HoldClose(QWidget* w, std::function<void()> close) {
+    if (Entry* e = Find(w)) {
+      e->closeHeld = true;
+      e->close = std::move(close);
+    }
   }
 
-  // Returns whether the form's held close is now due.
-  bool Open(QWidget* w) {
+  // The form's held close, now due, or nothing.
+  std::function<void()> Open(QWidget* w) {
     Entry* e = Find(w);
-    if (!e || --e->doors > 0) return false;
-    const bool due = e->closeHeld;
+    if (!e || --e->doors > 0) return {};
+    std::function<void()> due;
+    if (e->closeHeld) due = e->close ? std::move(e->close) : [f = QPointer<QWidget>(w)] {
+      if (f) f->close();
+    };
     entries_.erase(entries_.begin() + (e - entries_.data()));
     Prune();
     return due;
@@ -112,8 +119,9 @@ class Shutter : public QObject {
 
 }  // namespace
 
-FormDoor::FormDoor(QWidget* form, std::initializer_list<QWidget*> owners) {
-  if (!form || !form->isVisible() || Busy(form)) return;
+FormDoor::FormDoor(QWidget* form, std::initializer_list<QWidget*> owners, Hidden hidden) {
+  if (!form || Busy(form)) return;
+  if (hidden == Hidden::kRefused && !form->isVisible()) return;
   for (QWidget* o : owners)
     if (o && Busy(o)) return;
   open_ = true;
@@ -128,11 +136,11 @@ FormDoor::~FormDoor() {
   // What came while the handler ran is handed over while the windows
   // still refuse it.
   DropPendingInput();
-  std::vector<QPointer<QWidget>> due;
+  std::vector<std::function<void()>> due;
   for (const QPointer<QWidget>& w : shut_)
-    if (w && Shutter::Get().Open(w)) due.push_back(w);
-  for (const QPointer<QWidget>& w : due)
-    if (w) w->close();
+    if (w)
+      if (auto close = Shutter::Get().Open(w)) due.push_back(std::move(close));
+  for (const auto& close : due) close();
 }
 
 bool FormDoor::Closing() const {
@@ -155,13 +163,14 @@ bool FormDoor::RefuseClose(QWidget* form, QCloseEvent* e) {
   return refuse;
 }
 
-void FormDoor::CloseForm(QWidget* form) {
+void FormDoor::CloseForm(QWidget* form, std::function<void()> close) {
   if (!form) return;
   if (Busy(form)) {
-    Shutter::Get().HoldClose(form);
+    Shutter::Get().HoldClose(form, std::move(close));
     return;
   }
-  form->close();
+  if (close) close();
+  else form->close();
 }
 
 void FormDoor::DropPendingInput() {

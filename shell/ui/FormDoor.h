@@ -32,6 +32,7 @@
 #include <QCloseEvent>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -40,14 +41,18 @@ class FormDoor {
   // form: the window whose handler runs; owners: windows behind it that
   // must not start an activity of their own meanwhile (the form that
   // opened it). Null owners are skipped.
-  explicit FormDoor(QWidget* form, std::initializer_list<QWidget*> owners = {});
+  // A hidden form is refused unless said otherwise: for a window that
+  // never closes (the main window) or a button with no shown window.
+  enum class Hidden { kRefused, kAllowed };
+  explicit FormDoor(QWidget* form, std::initializer_list<QWidget*> owners = {}, Hidden hidden = Hidden::kRefused);
   ~FormDoor();
   FormDoor(const FormDoor&) = delete;
   FormDoor& operator=(const FormDoor&) = delete;
 
   // False when the handler must not run: a handler of the form or of one
   // of its owners runs already, or the form is no longer shown (a press
-  // that was under way when it closed).
+  // that was under way when it closed, and would work on what the close
+  // emptied).
   explicit operator bool() const { return open_; }
 
   // A close of the form waits for this door: the handler has no reason to
@@ -66,7 +71,9 @@ class FormDoor {
 
   // The program's own close of a form: at once when no handler of the form
   // runs, else when its door shuts.
-  static void CloseForm(QWidget* form);
+  // close does it (the form's own way of closing itself); by default
+  // the form's close().
+  static void CloseForm(QWidget* form, std::function<void()> close = {});
 
   // Hands over what reached the windows so far, while the caller keeps
   // them refusing it.
