@@ -13,6 +13,7 @@
 #include "platform/FileSys.h"
 #include "platform/ui/QtText.h"
 #include "shell/ui/Conf_Unit.h"
+#include "shell/ui/FormDoor.h"
 #include "shell/ui/PathLabel.h"
 
 TDataCopyFrm* DataCopy_Frm = nullptr;
@@ -118,16 +119,24 @@ bool TDataCopyFrm::Pick(const std::string& shown, std::string& chosen) {
 }
 
 void TDataCopyFrm::Moto_BitBtnClick() {
+  FormDoor door(this);
+  if (!door) return;
   std::string d;
   if (Pick(source_, d)) SetSource(d);
 }
 
 void TDataCopyFrm::Saki_BitBtnClick() {
+  FormDoor door(this);
+  if (!door) return;
   std::string d;
   if (Pick(target_, d)) SetTarget(d);
 }
 
 void TDataCopyFrm::FileCopy_BitBtnClick() {
+  // One copy per press: a second click made while the first asks or
+  // copies is dropped, not a second copy over the files just written.
+  FormDoor door(this);
+  if (!door) return;
   std::vector<DataCopyFile> files;
   int r = DataCopy_Prepare(source_, target_, admin::MsgDlg_Show, files);
   if (r > 0) admin::MsgDlg_Show(settings::MsgNo(r));
@@ -145,6 +154,7 @@ void TDataCopyFrm::FileCopy_BitBtnClick() {
 }
 
 void TDataCopyFrm::Ext_BitBtnClick() {
+  if (FormDoor::Busy(this)) return;
   if (AMain_Frm) {
     AMain_Frm->SB_GrpBox->show();
     AMain_Frm->BitBtn2->setFocus();

@@ -22,8 +22,8 @@
 #include "shell/orvo/ComDlg_Unit.h"
 #include "shell/orvo/Common_Unit.h"
 #include "shell/orvo/Main_Unit.h"
-#include "shell/ui/BusyInput.h"
 #include "shell/ui/Conf_Unit.h"
+#include "shell/ui/FormDoor.h"
 #include "shell/ui/PathLabel.h"
 #include "shell/ui/Placement.h"
 #include "shell/ui/Printer.h"
@@ -268,6 +268,7 @@ void TComS_Frm::FormShow() {
 }
 
 void TComS_Frm::closeEvent(QCloseEvent* e) {
+  if (FormDoor::RefuseClose(this, e)) return;
   Ctl_Def_Free();
   ComList.CmdFileTable.clear();
   Com_OTabLstBox->clear();
@@ -298,6 +299,8 @@ void TComS_Frm::ComList_Return() {
 }
 
 void TComS_Frm::New_BitBtnClick() {
+  FormDoor door(this);
+  if (!door) return;
   std::string name;
   for (;;) {
     std::string typed;
@@ -335,6 +338,8 @@ void TComS_Frm::New_BitBtnClick() {
 }
 
 void TComS_Frm::Mod_BitBtnClick() {
+  FormDoor door(this);
+  if (!door) return;
   if (!ComList_SelName()) return;
   bool ok;
   {
@@ -371,6 +376,8 @@ void TComS_Frm::ListEdit(bool fromNew) {
 }
 
 void TComS_Frm::Del_BitBtnClick() {
+  FormDoor door(this);
+  if (!door) return;
   if (!ComList_SelName()) return;
   if (MsgDlg_Show("7701") != 1) return;
   std::string path = SelectedPath();
@@ -388,6 +395,8 @@ void TComS_Frm::Del_BitBtnClick() {
 }
 
 void TComS_Frm::Copy_BitBtnClick() {
+  FormDoor door(this);
+  if (!door) return;
   int row = SelectedRow();
   if (!ComList_SelName()) return;
   const QString rowText = Com_OTabLstBox->item(row)->text();
@@ -417,6 +426,8 @@ void TComS_Frm::Copy_BitBtnClick() {
 }
 
 void TComS_Frm::Chg_BitBtnClick() {
+  FormDoor door(this);
+  if (!door) return;
   PathPickRequest r;
   r.dirSelect = true;
   std::string start = fsys::DirExists(Folder()) ? Folder() : ProgramDir;
@@ -442,6 +453,8 @@ void TComS_Frm::Print_BitBtnClick() {
     return;
   }
   if (!ComList_SelName()) return;
+  FormDoor door(this);
+  if (!door) return;
   if (Conf_Dlg) Conf_Dlg->BeginProgress(ToQ(PrintProgressCaption), ToQ(PrintProgressText));
   CancelRequested = 0;
   if (Main_Frm) Main_Frm->setEnabled(false);
@@ -449,8 +462,6 @@ void TComS_Frm::Print_BitBtnClick() {
   int message = 0;
   PrintFile(SelectedPath(), message);
   if (Conf_Dlg) Conf_Dlg->EndProgress();
-  // A second press made while the job was drawn is no second job.
-  Busy_DropPendingInput();
   if (Main_Frm) Main_Frm->setEnabled(true);
   setEnabled(true);
   if (message) {

@@ -25,12 +25,12 @@
 #include "shell/Language_Unit.h"
 #include "shell/orvo/ComDlg_Unit.h"
 #include "shell/orvo/Main_Unit.h"
-#include "shell/ui/BusyInput.h"
 #include "shell/ui/CommonFont_Unit.h"
 #include "shell/ui/Conf_Unit.h"
 #include "shell/ui/DirControls.h"
 #include "shell/ui/PathLabel.h"
 #include "shell/ui/Placement.h"
+#include "shell/ui/FormDoor.h"
 #include "shell/ui/Printer.h"
 
 TKana_Fm* Kana_Fm = nullptr;
@@ -635,7 +635,8 @@ void TKana_Fm::FormShow() {
   // screen, so that the message has a window to stand over.
   if (partLine_ > 0)
     QTimer::singleShot(0, this, [this] {
-      if (isVisible() && partLine_ > 0) MsgDlg_Show(kMsgPartlyRead, std::to_string(partLine_));
+      FormDoor door(this);
+      if (door && partLine_ > 0) MsgDlg_Show(kMsgPartlyRead, std::to_string(partLine_));
     });
 }
 
@@ -716,6 +717,8 @@ void TKana_Fm::SelectOwner(const std::string& typed) {
   while (!key.empty() && key.back() == ' ') key.pop_back();
   while (!key.empty() && key.front() == ' ') key.erase(0, 1);
   if (key.empty()) return;
+  FormDoor door(this);
+  if (!door) return;
   StoreGrids();
   int index = -1;
   for (size_t i = 0; i < owners_.size(); ++i)
@@ -902,6 +905,8 @@ void TKana_Fm::Grd_TmrTimer() {
 // ---- row operations ----
 
 void TKana_Fm::Del_BitBtnClick() {
+  FormDoor door(this);
+  if (!door) return;
   std::vector<int> rows = SelectedRows(active_);
   if (rows.empty() || MsgDlg_Show("7801") != 1) return;
   if (mode_ != kana::kDirectory) {
@@ -920,6 +925,8 @@ void TKana_Fm::Del_BitBtnClick() {
 
 void TKana_Fm::Ins_BitBtnClick() {
   if (mode_ != kana::kDirectory) return;
+  FormDoor door(this);
+  if (!door) return;
   if (Dial_StrGrd->rowCount() >= kana::kMaxDirRows) {
     MsgDlg_Show(kMsgTooManyRows);
     return;
@@ -935,6 +942,8 @@ void TKana_Fm::Cpy_BitBtnClick() {
 }
 
 void TKana_Fm::Pas_BitBtnClick() {
+  FormDoor door(this);
+  if (!door) return;
   std::vector<int> rows = SelectedRows(active_);
   if (rows.size() != copied_.size()) {
     MsgDlg_Show("9804");
@@ -976,6 +985,10 @@ void TKana_Fm::MarkFault(const kana::Fault& f) {
 }
 
 void TKana_Fm::Reg_BitBtnClick() {
+  // The owner table is the editor's while it is open: a close under the
+  // questions would empty it, and the register would then write it empty.
+  FormDoor door(this);
+  if (!door) return;
   StoreGrids();
   std::vector<kana::DirRow> dirRows;
   kana::Fault fault;
@@ -1015,6 +1028,9 @@ void TKana_Fm::Print_BitBtnClick() {
   // not made it yet.
   if (!Conf_Dlg) Conf_Dlg = new TConf_Dlg();
   if (Conf_Dlg->isVisible()) return;
+  // A close under the print would draw a listing of emptied tables.
+  FormDoor door(this);
+  if (!door) return;
   StoreGrids();
   Conf_Dlg->BeginProgress(ToQ(PrintProgressCaption), ToQ(PrintProgressText));
   CancelRequested = 0;
@@ -1023,8 +1039,6 @@ void TKana_Fm::Print_BitBtnClick() {
   PaintWhenShown(Conf_Dlg);
   bool ok = PrintList();
   Conf_Dlg->EndProgress();
-  // A second press made while the job was drawn is no second job.
-  Busy_DropPendingInput();
   if (Main_Frm) Main_Frm->setEnabled(true);
   setEnabled(true);
   if (!ok) MsgDlg_Show("9091");
@@ -1163,6 +1177,7 @@ bool TKana_Fm::PrintList() {
 void TKana_Fm::Exit_BitBtnClick() { close(); }
 
 void TKana_Fm::closeEvent(QCloseEvent* e) {
+  if (FormDoor::RefuseClose(this, e)) return;
   e->accept();
   Grd_Tmr->stop();
   copied_.clear();

@@ -15,8 +15,8 @@
 #include "shell/Global_Unit.h"
 #include "shell/orvo/ComDlg_Unit.h"
 #include "shell/orvo/Common_Unit.h"
-#include "shell/ui/BusyInput.h"
 #include "shell/ui/Conf_Unit.h"
+#include "shell/ui/FormDoor.h"
 #include "shell/ui/FormRules.h"
 #include "shell/ui/GlyphButton.h"
 #include "shell/ui/Placement.h"
@@ -169,6 +169,8 @@ bool TMain_Frm::Press(QPushButton* b) {
 
 bool TMain_Frm::OpenSubform(QWidget* form, const std::function<int()>& precheck, bool hideFirst) {
   if (precheck) {
+    FormDoor door(this, {}, FormDoor::Hidden::kAllowed);
+    if (!door) return false;
     int r = precheck();
     if (r != 0) {
       char num[16];
@@ -253,11 +255,12 @@ void TMain_Frm::Prn_BitBtnClick() {
   // silent server: the window takes no input meanwhile and shows that the
   // program works.
   if (!TakesInput()) return;
+  FormDoor door(this, {}, FormDoor::Hidden::kAllowed);
+  if (!door) return;
   const QPointer<TMain_Frm> self(this);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   setEnabled(false);
   const bool any = Orvo_AnyPrinter() && !QPrinterInfo::availablePrinters().isEmpty();
-  Busy_DropPendingInput();
   QApplication::restoreOverrideCursor();
   // The program ended meanwhile: nothing is to appear after it.
   if (!self) return;
@@ -279,18 +282,22 @@ void TMain_Frm::Prn_BitBtnClick() {
 
 void TMain_Frm::End_BitBtnClick() {
   if (!Press(End_BitBtn)) return;
-  if (MsgDlg_Show("7102") != 1) return;
+  {
+    FormDoor door(this, {}, FormDoor::Hidden::kAllowed);
+    if (!door || MsgDlg_Show("7102") != 1) return;
+  }
   closing_ = true;
   close();
 }
 
 void TMain_Frm::Disc_BitBtnClick() {
   if (!Press(Disc_BitBtn)) return;
+  FormDoor door(this, {}, FormDoor::Hidden::kAllowed);
+  if (!door) return;
   if (MsgDlg_Show("7101") != 1) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   setEnabled(false);
   Run(Hooks().disconnect, this);
-  Busy_DropPendingInput();
   setEnabled(true);
   QApplication::restoreOverrideCursor();
   Common_SetDisconnected();

@@ -1,6 +1,7 @@
 #include "shell/ui/HelpBitBtn_Unit.h"
 
 #include "platform/FileSys.h"
+#include "shell/ui/FormDoor.h"
 #include "shell/ui/Help_Unit.h"
 
 THelpBitBtn::THelpBitBtn(QWidget* parent) : QPushButton(parent) {
@@ -17,6 +18,10 @@ bool THelpBitBtn::AttachHelp(const std::string& dir, std::string_view name) {
 }
 
 void THelpBitBtn::ShowHelp() {
+  // The help stands over its form as a question does: a late key must not
+  // close the form behind it.
+  FormDoor door(window(), {}, FormDoor::Hidden::kAllowed);
+  if (!door) return;
   THelp_Dlg dlg(window());
   if (English) dlg.SetEnglish();
   dlg.LoadHelp(HelpFile, MenuItem);

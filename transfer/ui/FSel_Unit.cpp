@@ -19,6 +19,7 @@
 #include "shell/orvo/Common_Unit.h"
 #include "shell/orvo/Main_Unit.h"
 #include "shell/ui/Conf_Unit.h"
+#include "shell/ui/FormDoor.h"
 #include "shell/ui/PathLabel.h"
 #include "transfer/ui/SelectionHost.h"
 
@@ -432,8 +433,11 @@ bool TFSel_Frm::event(QEvent* e) {
 }
 
 void TFSel_Frm::SXCloseThread() {
-  Close();
-  Common_ShowMainButtons();
+  // Under a question of this form the close waits for the answer.
+  FormDoor::CloseForm(this, [this] {
+    Close();
+    Common_ShowMainButtons();
+  });
 }
 
 void TFSel_Frm::keyPressEvent(QKeyEvent* e) {
@@ -446,7 +450,11 @@ void TFSel_Frm::keyPressEvent(QKeyEvent* e) {
   QWidget::keyPressEvent(e);
 }
 
-void TFSel_Frm::Exit_BitBtnClick() { Close(); }
+void TFSel_Frm::Exit_BitBtnClick() {
+  // A late press under a confirmation is dropped: the form stays behind it.
+  if (FormDoor::Busy(this)) return;
+  Close();
+}
 
 // ---- The lists ----
 
@@ -561,6 +569,10 @@ void TFSel_Frm::Tm2_RdoBtnClick() {
 // ---- Confirm, errors, folder ----
 
 void TFSel_Frm::Def_BitBtnClick() {
+  // One session at a time: nothing of this form or the main window starts
+  // while it asks, and a close waits.
+  FormDoor door(this, {Main_Frm});
+  if (!door) return;
   const int row = SelectedRow(Dsyu_OTabLstBox);
   if (row < 0) return;
   SelKindIndex = row;
@@ -660,6 +672,8 @@ void TFSel_Frm::Err_BitBtnClick() {
 }
 
 void TFSel_Frm::Chg_BitBtnClick() {
+  FormDoor door(this);
+  if (!door) return;
   PathPickRequest r;
   r.dirSelect = true;
   r.fileName.clear();

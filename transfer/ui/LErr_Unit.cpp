@@ -16,9 +16,9 @@
 #include "shell/orvo/ComDlg_Unit.h"
 #include "shell/orvo/Common_Unit.h"
 #include "shell/orvo/Main_Unit.h"
-#include "shell/ui/BusyInput.h"
 #include "shell/ui/CommonFont_Unit.h"
 #include "shell/ui/Conf_Unit.h"
+#include "shell/ui/FormDoor.h"
 #include "shell/ui/PathLabel.h"
 #include "shell/ui/Printer.h"
 #include "transfer/ui/SelectionHost.h"
@@ -233,6 +233,8 @@ void TLErr_Frm::FileName_OTabLstBoxClick() {
   const int row = chosen.isEmpty() ? -1 : FileName_OTabLstBox->row(chosen.front());
   if (row < 0 || row >= static_cast<int>(rows_.size()) || row == shown_) return;
   const lerr::Row entry = rows_[static_cast<size_t>(row)];
+  FormDoor door(this);
+  if (!door) return;
   SetBusy(true);
   std::vector<std::string> lines;
   bool shown = false;
@@ -275,6 +277,8 @@ void TLErr_Frm::FileName_OTabLstBoxClick() {
 
 void TLErr_Frm::Del_BitBtnClick() {
   if (busy_ || mode_ != 1 || shown_ < 0 || shown_ >= static_cast<int>(rows_.size())) return;
+  FormDoor door(this);
+  if (!door) return;
   if (MsgDlg_Show(std::to_string(lerr::kMsgAskDelete)) != 1) return;
   const int row = shown_;
   int r = lerr::DeleteDump(folder_, rows_[static_cast<size_t>(row)].fileName);
@@ -294,6 +298,8 @@ void TLErr_Frm::Del_BitBtnClick() {
 
 void TLErr_Frm::DataSet_BitBtnClick() {
   if (busy_) return;
+  FormDoor door(this);
+  if (!door) return;
   PathPickRequest r;
   r.dirSelect = true;
   const std::string start = fsys::DirExists(folder_) ? folder_ : ProgramDir;
@@ -327,6 +333,9 @@ void TLErr_Frm::Prn_BitBtnClick() {
   // not made it yet.
   if (!Conf_Dlg) Conf_Dlg = new TConf_Dlg();
   if (Conf_Dlg->isVisible()) return;
+  // Not on a form that closed before its press clicked: its lines are gone.
+  FormDoor door(this);
+  if (!door) return;
   Conf_Dlg->BeginProgress(ToQ(PrintProgressCaption), ToQ(PrintProgressText));
   CancelRequested = 0;
   if (Main_Frm) Main_Frm->setEnabled(false);
@@ -334,8 +343,6 @@ void TLErr_Frm::Prn_BitBtnClick() {
   busy_ = true;
   bool ok = PrintLines();
   Conf_Dlg->EndProgress();
-  // A second press made while the job was drawn is no second job.
-  Busy_DropPendingInput();
   busy_ = false;
   if (Main_Frm) Main_Frm->setEnabled(true);
   setEnabled(true);
@@ -408,10 +415,14 @@ lerr::PageLayout LErr_PrintLayout(QPaintDevice* printer) {
 
 // ---- Close ----
 
-void TLErr_Frm::Ext_BitBtnClick() { close(); }
+void TLErr_Frm::Ext_BitBtnClick() {
+  if (FormDoor::Busy(this)) return;
+  close();
+}
 
 void TLErr_Frm::closeEvent(QCloseEvent* e) {
   // Not while a file is read or printed: the loops run on inside.
+  if (FormDoor::RefuseClose(this, e)) return;
   if (busy_) {
     e->ignore();
     return;

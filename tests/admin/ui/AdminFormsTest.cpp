@@ -3,6 +3,8 @@
 // a user would, with every message answered by script.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -13,6 +15,7 @@
 #include "shell/ui/Conf_Unit.h"
 #include "shell/ui/FSelBox_Form.h"
 #include "tests/link/ui/DialogScript.h"
+#include "tests/support/ui/QueuedClick.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ui/FocusMark.h"
 #include "tests/support/ui/ModalHelper.h"
@@ -340,6 +343,17 @@ TEST_F(AdminForms, DataCopyChecksFoldersAsksAndCopies) {
     f->FileCopy_BitBtn->setFocus();
     QTest::keyClick(f->FileCopy_BitBtn, Qt::Key_Return);
     EXPECT_EQ(s.Shown(), (Shown{"M7005", "M7004"}));
+  }
+  {
+    // A double click, 150 ms apart, under the first copy's question: one
+    // copy, not a second one asking about the files the first has written.
+    std::optional<DialogScript> s;
+    QTimer::singleShot(150, f, [&] { PostClick(f->FileCopy_BitBtn); });
+    QTimer::singleShot(400, f, [&] { s.emplace().Then(1).Then(1); });
+    QTest::mouseClick(f->FileCopy_BitBtn, Qt::LeftButton);
+    QTest::qWait(200);  // a second copy would have asked by now
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->Shown(), (Shown{"M7005", "M7004"}));
   }
   EXPECT_TRUE(f->isEnabled());
   EXPECT_EQ(target.Read("modem.inf"), kModems);

@@ -15,6 +15,7 @@
 #include <QWindow>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "orvo/OrvoForms.h"
 #include "phone/Kana_Unit.h"
@@ -751,6 +752,88 @@ TEST_F(KanaForm, FullLengthValuesAndHeadingsShowWhole) {
       const QImage bare = shot(h->viewport(), border, head, "");
       EXPECT_EQ(shot(h->viewport(), border, head, text), bare) << mode << " " << text;
     }
+    Kana_Fm->Exit_BitBtnClick();
+  }
+}
+
+namespace {
+
+// What the window system sends for the close box or Alt+F4.
+void CloseBox(QWidget* w) {
+  QCloseEvent e;
+  QCoreApplication::sendEvent(w->windowHandle(), &e);
+}
+
+// The dealer's second key, a few tens of milliseconds after the first: 戻る
+// by its mnemonic, or a close from the window system (the close box,
+// Alt+F4).
+enum class Second { kBack, kClose };
+void Press(Second s) {
+  if (s == Second::kBack) QTest::keyClick(Kana_Fm->windowHandle(), Qt::Key_E, Qt::AltModifier);
+  else CloseBox(Kana_Fm);
+}
+
+std::string SampleData(const char* name) {
+  const char* src = std::getenv("ORVO_SOURCE_DIR");
+  std::string content;
+  EXPECT_TRUE(src && fsys::ReadFile(std::string(src) + "/sample/data/" + name, content)) << name;
+  return content;
+}
+
+}  // namespace
+
+// Alt+R (登録), then 戻る or a close 10 to 250 ms later: before the first
+// question shows, or under it. The register writes the owners the editor
+// held, as a register alone does; the editor stays open. The personal and
+// ID-card modes share the owner table.
+TEST_F(KanaForm, ACloseDuringARegisterLeavesTheFileWhole) {
+  struct Row {
+    int mode;
+    const char* file;
+    Second second;
+    int gapMs;
+  };
+  const Row rows[] = {{kana::kPersonal, "SdPersonal.DAT", Second::kBack, 10},
+                      {kana::kPersonal, "SdPersonal.DAT", Second::kBack, 60},
+                      {kana::kPersonal, "SdPersonal.DAT", Second::kClose, 10},
+                      {kana::kPersonal, "SdPersonal.DAT", Second::kClose, 60},
+                      {kana::kPersonal, "SdPersonal.DAT", Second::kClose, 250},
+                      {kana::kIdCard, "SdIdCard.DAT", Second::kBack, 30},
+                      {kana::kIdCard, "SdIdCard.DAT", Second::kClose, 250}};
+  // The file as a register alone writes it from the sample.
+  std::map<std::string, std::string> whole;
+  for (const char* file : {"SdPersonal.DAT", "SdIdCard.DAT"}) {
+    dir.Write(std::string("data/") + file, SampleData(file));
+    DialogScript script;
+    script.Then(1, "regtest").Then(1);
+    Open(std::string(file) == "SdPersonal.DAT" ? kana::kPersonal : kana::kIdCard);
+    Kana_Fm->Reg_BitBtnClick();
+    whole[file] = Data(file);
+    EXPECT_EQ(whole[file].rfind("!regtest\r\n", 0), 0u);
+    EXPECT_NE(whole[file].find("DATA="), std::string::npos) << "the owners are written";
+    Kana_Fm->Exit_BitBtnClick();
+  }
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.file) + (r.second == Second::kBack ? " back " : " close ") +
+                 std::to_string(r.gapMs));
+    dir.Write(std::string("data/") + r.file, SampleData(r.file));
+    Open(r.mode);
+    const int before = returned;
+    Kana_Fm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Kana_Fm));
+    // The dealer reads each question a while before answering it.
+    std::optional<DialogScript> script;
+    QTimer::singleShot(400, Kana_Fm, [&] { script.emplace().Then(1, "regtest").Then(1); });
+    // From a timer: the second key comes while the first one's work runs.
+    QTimer::singleShot(r.gapMs, Kana_Fm, [&] { Press(r.second); });
+    QTest::keyClick(Kana_Fm->windowHandle(), Qt::Key_R, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return script && script->Done() && !QApplication::activeModalWidget(); },
+                                10000));
+    QTest::qWait(200);  // a late press would act by now
+    EXPECT_EQ(script->Shown().size(), 2u);
+    EXPECT_EQ(Data(r.file), whole[r.file]);
+    EXPECT_TRUE(Kana_Fm->isVisible());
+    EXPECT_EQ(returned, before);
     Kana_Fm->Exit_BitBtnClick();
   }
 }
