@@ -2,10 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QKeyEvent>
-#include <atomic>
-#include <thread>
 
 #include "link/ConnLogin.h"
 #include "link/Comm_Unit.h"
@@ -13,6 +10,7 @@
 #include "link/LinkPort.h"
 #include "link/LinkResult.h"
 #include "link/SettingsText.h"
+#include "link/ui/LineWait.h"
 #include "platform/FileSys.h"
 #include "platform/ui/QtText.h"
 #include "shell/Global_Unit.h"
@@ -70,19 +68,9 @@ class TConn_Frm::FormUi : public ConnUi {
     f_->At_RMem->setFocus();
   }
   void* TimerOwner() override { return f_; }
-  bool Await(const std::function<bool()>& work) override {
-    // The line's waits run for seconds; the program answers meanwhile, its
-    // form disabled, so that what is clicked then goes nowhere.
-    QEventLoop loop;
-    std::atomic<int> result{-1};
-    std::thread worker([&work, &result, &loop] {
-      result = work() ? 1 : 0;
-      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    while (result.load() < 0) loop.exec();
-    worker.join();
-    return result.load() == 1;
-  }
+  // The line's waits run for seconds; the program answers meanwhile, its
+  // form disabled, so that what is clicked then goes nowhere.
+  bool Await(const std::function<bool()>& work) override { return Line_Await(work); }
 
  private:
   TConn_Frm* f_;
