@@ -389,11 +389,18 @@ TEST_F(ConnTerminal, ReceivedLinesAndCancelledPrompt) {
   ASSERT_TRUE(Until([&] { return Memo().contains("OK"); }));
   EXPECT_EQ(Memo(), "AT\nOK");
 
-  // A cancelled prompt keeps the terminal, with its receiver started again.
+  // A cancelled prompt keeps the terminal, with its receiver started again;
+  // the terminal's Cancel pressed a moment after OK, its click landing
+  // behind the prompt, leaves it too.
+  Conn_Frm->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Conn_Frm));
   DialogScript s;
-  s.Then(2);
-  Conn_Frm->Ok_BitBtn->click();
+  s.ReadFor(150).Then(2);
+  QTimer::singleShot(30, Conn_Frm, [] { QTest::keyClick(Conn_Frm, Qt::Key_C, Qt::AltModifier); });
+  QTest::keyClick(Conn_Frm, Qt::Key_O, Qt::AltModifier);
+  QTest::qWait(500);
   EXPECT_EQ(s.Shown(), std::vector<std::string>{"P1201"});
+  EXPECT_TRUE(Comm_IsOpen());
   EXPECT_TRUE(Conn_Frm->InTerminal());
   EXPECT_TRUE(Conn_Frm->isEnabled());
   EXPECT_TRUE(Conn_Frm->ReceiverRunning());
