@@ -23,6 +23,21 @@ void Idle(ConnUi& ui) {
   ui.SetHourglass(false);
 }
 
+// The hang-up waits up to one read time-out per command, seconds against a
+// silent modem: like every wait on the line it runs with the form disabled
+// under the hourglass, so that a click meanwhile (a second connect) goes
+// nowhere. Without an automatic dial it sends nothing and only closes.
+void HangUpAndClose(SerialLink& port, ConnUi& ui, const ModemSettings& modem) {
+  ui.SetFormEnabled(false);
+  if (ModemConnected) {
+    ui.SetHourglass(true);
+    ui.Await([&port, modem] { return Conn_HangUp(port, modem); });
+    ui.SetHourglass(false);
+  }
+  port.Close();
+  ui.SetFormEnabled(true);
+}
+
 }  // namespace
 
 bool Conn_SerialLogin(LinkPort& port, std::string_view password, int rcvTimeOutMs) {
@@ -170,11 +185,11 @@ int Conn_ConnectSerial(SerialLink& port, ConnUi& ui, const ConnChoice& c,
     return CONN_FLOW_STOPPED;
   }
   if (c.kind == CONN_PUBLIC) {
+    // The modem waits run for up to half a minute; the main window stays
+    // shown meanwhile, as during every other wait of the program.
     ui.SetHourglass(true);
     ui.SetFormEnabled(false);
-    ui.SetMainHidden(true);
     bool ok = ui.Await([&port, modem] { return Conn_ModemInit(port, modem); });
-    ui.SetMainHidden(false);
     if (!ok) {
       port.Close();
       Idle(ui);
@@ -189,14 +204,15 @@ int Conn_ConnectSerial(SerialLink& port, ConnUi& ui, const ConnChoice& c,
     if (c.procedure == CONN_MANUAL_DIAL) {
       Idle(ui);
       if (ui.Message(CONN_MSG_MANUAL_DIAL) != 1) {
-        port.Close();
+        HangUpAndClose(port, ui, modem);
         return CONN_FLOW_STOPPED;
       }
     } else {
-      port.Pause(kModemCommandPauseMs);
-      ui.SetMainHidden(true);
-      ok = ui.Await([&port, modem, dial = Conn_DialString(c)] { return Conn_Dial(port, modem, dial); });
-      ui.SetMainHidden(false);
+      // The pause after the initialisation's answer is part of the wait.
+      ok = ui.Await([&port, modem, dial = Conn_DialString(c)] {
+        port.Pause(kModemCommandPauseMs);
+        return Conn_Dial(port, modem, dial);
+      });
       if (!ok) {
         port.Close();
         Idle(ui);
@@ -206,16 +222,13 @@ int Conn_ConnectSerial(SerialLink& port, ConnUi& ui, const ConnChoice& c,
       ModemConnected = true;
       Idle(ui);
       if (ui.Message(CONN_MSG_MODEM_CONNECTED) != 1) {
-        Conn_HangUp(port, modem);
-        port.Close();
+        HangUpAndClose(port, ui, modem);
         return CONN_FLOW_STOPPED;
       }
     }
   }
   if (!Conn_SerialPasswordLoop(port, ui, serial.rcvTimeOutMs)) {
-    Conn_HangUp(port, modem);
-    ui.SetFormEnabled(true);
-    port.Close();
+    HangUpAndClose(port, ui, modem);
     return CONN_FLOW_STOPPED;
   }
   ui.Connected(c.kind, c.speed);

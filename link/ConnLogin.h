@@ -43,8 +43,8 @@ class ConnUi {
   virtual int Prompt(int number, std::string& text) = 0;
   virtual void SetFormEnabled(bool on) = 0;
   virtual void SetHourglass(bool on) = 0;
-  // The main window is hidden while a log-in or the modem dialogue runs;
-  // showing it again brings the form to the front.
+  // The main window is hidden while a log-in runs; showing it again brings
+  // the form to the front. The modem dialogue leaves it shown.
   virtual void SetMainHidden(bool hidden) = 0;
   // The main window in its connected state with the status text of kind
   // and speed.
@@ -53,9 +53,10 @@ class ConnUi {
   virtual void EnterTerminal() = 0;
   // The owner of the countdown timer of the Ethernet log-in.
   virtual void* TimerOwner() = 0;
-  // Runs a wait on the serial line (log-in, modem dialogue) and gives its
-  // result; a form keeps answering meanwhile. work takes copies of what it
-  // reads and touches only the port.
+  // Runs a wait on the serial line (log-in, modem dialogue, hang-up) and
+  // gives its result; a form keeps answering meanwhile. work takes copies of
+  // what it reads and touches only the port. The flows disable the form
+  // around every call.
   virtual bool Await(const std::function<bool()>& work) { return work(); }
 };
 

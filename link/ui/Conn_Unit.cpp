@@ -2,10 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QKeyEvent>
-#include <atomic>
-#include <thread>
 
 #include "link/ConnLogin.h"
 #include "link/Comm_Unit.h"
@@ -13,6 +10,7 @@
 #include "link/LinkPort.h"
 #include "link/LinkResult.h"
 #include "link/SettingsText.h"
+#include "link/ui/LineWait.h"
 #include "platform/FileSys.h"
 #include "platform/ui/QtText.h"
 #include "shell/Global_Unit.h"
@@ -20,8 +18,8 @@
 #include "shell/orvo/ComDlg_Unit.h"
 #include "shell/orvo/Common_Unit.h"
 #include "shell/orvo/Main_Unit.h"
-#include "shell/ui/BusyInput.h"
 #include "shell/ui/Conf_Unit.h"
+#include "shell/ui/FormDoor.h"
 
 TConn_Frm* Conn_Frm = nullptr;
 
@@ -40,13 +38,9 @@ class TConn_Frm::FormUi : public ConnUi {
   explicit FormUi(TConn_Frm* f) : f_(f) {}
   int Message(int number) override { return MsgDlg_Show(settings::MsgNo(number)); }
   int Prompt(int number, std::string& text) override { return InpDlg_Show(settings::MsgNo(number), text); }
-  void SetFormEnabled(bool on) override {
-    // What was clicked or typed while the form waited on the line, up to
-    // the answer that ended the wait, must not act once the form takes
-    // input again: a second connect or a registration after the log-in.
-    if (on && !f_->isEnabled()) Busy_DropPendingInput();
-    f_->setEnabled(on);
-  }
+  // The flows run inside a handler's door, which drops what was clicked or
+  // typed at the form while they waited, before the form takes input again.
+  void SetFormEnabled(bool on) override { f_->setEnabled(on); }
   void SetHourglass(bool on) override { f_->SetHourglass(on); }
   void SetMainHidden(bool hidden) override {
     if (!Main_Frm) return;
@@ -70,19 +64,9 @@ class TConn_Frm::FormUi : public ConnUi {
     f_->At_RMem->setFocus();
   }
   void* TimerOwner() override { return f_; }
-  bool Await(const std::function<bool()>& work) override {
-    // The line's waits run for seconds; the program answers meanwhile, its
-    // form disabled, so that what is clicked then goes nowhere.
-    QEventLoop loop;
-    std::atomic<int> result{-1};
-    std::thread worker([&work, &result, &loop] {
-      result = work() ? 1 : 0;
-      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    while (result.load() < 0) loop.exec();
-    worker.join();
-    return result.load() == 1;
-  }
+  // The line's waits run for seconds; the program answers meanwhile, its
+  // form disabled, so that what is clicked then goes nowhere.
+  bool Await(const std::function<bool()>& work) override { return Line_Await(work); }
 
  private:
   TConn_Frm* f_;
@@ -240,7 +224,6 @@ void TConn_Frm::FormShow() {
   KindOrProcedureClick();
   QRadioButton* kind = Ct3_RdoBtn->isChecked() ? Ct3_RdoBtn : Ct2_RdoBtn->isChecked() ? Ct2_RdoBtn : Ct1_RdoBtn;
   kind->setFocus();
-  okBusy_ = false;
 }
 
 ConnChoice TConn_Frm::Choice() const {
@@ -321,6 +304,8 @@ std::string TConn_Frm::StatusText(int kind, int speed) const {
 }
 
 void TConn_Frm::Conn_BitBtnClick() {
+  FormDoor door(this);
+  if (!door) return;
   FormUi ui(this);
   ConnChoice c = Choice();
   ConnLinks& links = Conn_Links();
@@ -331,6 +316,8 @@ void TConn_Frm::Conn_BitBtnClick() {
 }
 
 void TConn_Frm::Reg_BitBtnClick() {
+  FormDoor door(this);
+  if (!door) return;
   if (fsys::FileExists(fsys::Resolve(ProgramDir, "CONNECT.DAT")) && MsgDlg_Show("7008") != 1) return;
   ConnChoice c = Choice();
   ConnectFields f;
@@ -342,11 +329,17 @@ void TConn_Frm::Reg_BitBtnClick() {
   if (int m = ConnectDat_Store(f)) MsgDlg_Show(settings::MsgNo(m));
 }
 
-void TConn_Frm::Exit_BitBtnClick() { CloseByProgram(); }
+void TConn_Frm::Exit_BitBtnClick() {
+  // A press that a mnemonic delivers while another handler asks or waits
+  // would close the form behind it.
+  if (FormDoor::Busy(this)) return;
+  CloseByProgram();
+}
 
 void TConn_Frm::CloseByProgram() {
+  // Inside a handler the close waits until its door shuts.
   closing_ = true;
-  close();
+  FormDoor::CloseForm(this);
 }
 
 void TConn_Frm::Conn_AtMode(bool on) {
@@ -386,8 +379,9 @@ void TConn_Frm::StopReceiver() {
 void TConn_Frm::AddTerminalLine(const std::string& line) { At_RMem->appendPlainText(ToQ(line)); }
 
 void TConn_Frm::Ok_BitBtnClick() {
-  if (okBusy_) return;
-  okBusy_ = true;
+  // A second OK while the first asks or logs in goes nowhere.
+  FormDoor door(this);
+  if (!door) return;
   // The log-in reads the port itself: the receiver must be gone first.
   StopReceiver();
   FormUi ui(this);
@@ -395,17 +389,17 @@ void TConn_Frm::Ok_BitBtnClick() {
     StartReceiver();
     setEnabled(true);
     At_RMem->setFocus();
-    okBusy_ = false;
     return;
   }
   ui.Connected(Ct2_RdoBtn->isChecked() ? CONN_PUBLIC : CONN_DIRECT, Choice().speed);
   Conn_AtMode(false);
   At_RMem->clear();
-  okBusy_ = false;
   CloseByProgram();
 }
 
 void TConn_Frm::Cancel_BitBtnClick() {
+  FormDoor door(this);
+  if (!door) return;
   StopReceiver();
   Conn_Links().serial->Close();
   Conn_AtMode(false);
@@ -414,6 +408,7 @@ void TConn_Frm::Cancel_BitBtnClick() {
 
 void TConn_Frm::closeEvent(QCloseEvent* e) {
   // A close from the title bar may not leave a line or a dialogue half done.
+  if (FormDoor::RefuseClose(this, e)) return;
   if (!closing_ && (!isEnabled() || InTerminal())) {
     e->ignore();
     return;

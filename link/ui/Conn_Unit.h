@@ -126,7 +126,6 @@ class TConn_Frm : public QWidget {
   SerialSettings serial_;
   ModemSettings modem_;
   std::unique_ptr<TConnRecv> recv_;
-  bool okBusy_ = false;
   bool closing_ = false;
   int hourglass_ = 0;
   void SetHourglass(bool on);

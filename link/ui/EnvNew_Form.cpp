@@ -13,6 +13,7 @@
 #include "shell/orvo/Common_Unit.h"
 #include "shell/orvo/Main_Unit.h"
 #include "shell/ui/Conf_Unit.h"
+#include "shell/ui/FormDoor.h"
 #include "shell/ui/PathLabel.h"
 #include "shell/ui/Input_Unit.h"
 
@@ -316,6 +317,8 @@ bool TEnv_Frm::AcceptPath(int field, const QString& path) {
 }
 
 void TEnv_Frm::CtlFile_BitBtnClick() {
+  FormDoor door(this);
+  if (!door) return;
   PathPickRequest r;
   QFileInfo shown(PathLabel_Path(CtlFileName_Lbl));
   if (shown.isFile()) {
@@ -330,6 +333,8 @@ void TEnv_Frm::CtlFile_BitBtnClick() {
 }
 
 void TEnv_Frm::DataSet_BitBtnClick() {
+  FormDoor door(this);
+  if (!door) return;
   PathPickRequest r;
   r.dirSelect = true;
   StartInShownFolder(r, PathLabel_Path(DataSet_Lbl));
@@ -342,6 +347,8 @@ void TEnv_Frm::DataSet_BitBtnClick() {
 }
 
 void TEnv_Frm::ScrFile_BitBtnClick() {
+  FormDoor door(this);
+  if (!door) return;
   PathPickRequest r;
   r.dirSelect = true;
   StartInShownFolder(r, PathLabel_Path(ScrFileName_Lbl));
@@ -350,6 +357,8 @@ void TEnv_Frm::ScrFile_BitBtnClick() {
 }
 
 void TEnv_Frm::Reg_BitBtnClick() {
+  FormDoor door(this);
+  if (!door) return;
   // Every text goes into the file in CP932; one that has no CP932 form (a
   // value shown from a damaged file) is refused, never stored otherwise.
   bool unusable = false;
@@ -403,6 +412,9 @@ void TEnv_Frm::Reg_BitBtnClick() {
 }
 
 void TEnv_Frm::Ext_BitBtnClick() {
+  // A press that a mnemonic delivers while another handler asks or writes
+  // would close the form behind it.
+  if (FormDoor::Busy(this)) return;
   closing_ = true;
   close();
 }

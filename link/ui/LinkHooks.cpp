@@ -9,6 +9,7 @@
 #include "link/UDP_Unit.h"
 #include "link/UserTimerUnit.h"
 #include "link/ui/Conn_Unit.h"
+#include "link/ui/LineWait.h"
 #include "shell/Global_Unit.h"
 #include "shell/orvo/Main_Unit.h"
 
@@ -43,8 +44,11 @@ void Link_InstallMainHooks() {
     } else {
       // Hangs up only after an automatic dial; the commands and time-outs are
       // those the connection form applied.
+      // The hang-up waits seconds on a silent modem; the disabled main
+      // window goes on answering meanwhile.
       SerialLink& port = *Conn_Links().serial;
-      Conn_HangUp(port, Conn_Frm ? Conn_Frm->Modem() : ModemSettings{});
+      const ModemSettings modem = Conn_Frm ? Conn_Frm->Modem() : ModemSettings{};
+      Line_Await([&port, modem] { return Conn_HangUp(port, modem); });
       port.Close();
     }
   };

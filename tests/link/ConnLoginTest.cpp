@@ -120,7 +120,9 @@ struct FakeUi : ConnUi {
   std::deque<int> answers;  // to messages; 1 when none left
   std::deque<std::pair<int, std::string>> prompts;
   std::vector<int> promptNumbers;
-  bool enabled = true, hourglass = false, mainHidden = false, closed = false, terminal = false;
+  bool enabled = true, mainHidden = false, closed = false, terminal = false;
+  int hourglass = 0;  // counted, as the form counts it
+  int awaiting = 0;   // inside Await
   int connectedKind = -1, connectedSpeed = -1;
   // What the link looked like when each message showed.
   std::function<void()> onMessage;
@@ -142,7 +144,10 @@ struct FakeUi : ConnUi {
     return p.first;
   }
   void SetFormEnabled(bool on) override { enabled = on; }
-  void SetHourglass(bool on) override { hourglass = on; }
+  void SetHourglass(bool on) override {
+    if (on) ++hourglass;
+    else if (hourglass > 0) --hourglass;
+  }
   void SetMainHidden(bool h) override { mainHidden = h; }
   void Connected(int kind, int speed) override {
     connectedKind = kind;
@@ -151,6 +156,12 @@ struct FakeUi : ConnUi {
   void CloseForm() override { closed = true; }
   void EnterTerminal() override { terminal = true; }
   void* TimerOwner() override { return nullptr; }
+  bool Await(const std::function<bool()>& work) override {
+    ++awaiting;
+    bool r = work();
+    --awaiting;
+    return r;
+  }
 };
 
 class EthernetFlow : public ::testing::Test {
@@ -376,6 +387,87 @@ TEST_F(SerialFlow, ManualDiallingAndTheTerminal) {
   EXPECT_TRUE(ui.enabled);
   EXPECT_TRUE(port.open);
   EXPECT_TRUE(ui.promptNumbers.empty());
+}
+
+// A line that also reports its pauses, which are waits as much as reads.
+struct PausingSerial : FakeSerial {
+  std::function<void(int)> onPause;
+  void Pause(int ms) override {
+    if (onPause) onPause(ms);
+    FakeSerial::Pause(ms);
+  }
+};
+
+TEST_F(SerialFlow, EveryWaitOnTheModemLineRunsAwayFromTheForm) {
+  // Every write and pause on the line, hang-ups included, happens inside
+  // the form's Await, with the form disabled under the hourglass: a click
+  // made meanwhile must not start a second call. The main window stays
+  // shown through the modem's waits; only the log-in hides it.
+  struct Case {
+    const char* what;
+    int procedure;
+    std::deque<int> answers;
+    std::deque<std::pair<int, std::string>> prompts;
+    std::string dialAnswer;
+    int end;
+    std::string lastWrite;
+  };
+  const std::vector<Case> cases{
+      {"dial, log-in", CONN_AUTO_DIAL, {1}, {{1, "1234"}}, "CONNECT 9600", CONN_FLOW_CONNECTED, "\r"},
+      {"dial, 5201 cancelled", CONN_AUTO_DIAL, {2}, {}, "CONNECT 9600", CONN_FLOW_STOPPED, "ATH\r"},
+      {"dial, prompt cancelled", CONN_AUTO_DIAL, {1}, {}, "CONNECT 9600", CONN_FLOW_STOPPED, "ATH\r"},
+      {"dial refused", CONN_AUTO_DIAL, {}, {}, "BUSY", CONN_FLOW_STOPPED, "ATDT0312\r"},
+      {"manual, log-in", CONN_MANUAL_DIAL, {1}, {{1, "1234"}}, "", CONN_FLOW_CONNECTED, "\r"},
+      {"manual, 5202 cancelled", CONN_MANUAL_DIAL, {2}, {}, "", CONN_FLOW_STOPPED, "ATZ\r"},
+      {"terminal", CONN_AT_COMMANDS, {}, {}, "", CONN_FLOW_TERMINAL, "ATZ\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ModemConnected = false;
+    SerialExchange far;
+    far.modem = true;
+    far.dialAnswer = c.dialAnswer;
+    PausingSerial p;
+    FakeUi u;
+    u.answers = c.answers;
+    u.prompts = c.prompts;
+    struct Seen {
+      std::string what;
+      bool awaiting, enabled, hourglass, mainHidden;
+    };
+    std::vector<Seen> seen;
+    auto see = [&](const std::string& what) {
+      seen.push_back({what, u.awaiting > 0, u.enabled, u.hourglass > 0, u.mainHidden});
+    };
+    p.respond = [&](const std::string& w) {
+      see(w);
+      if (w == "\x03") far.modem = false;
+      return far(w);
+    };
+    p.onPause = [&](int ms) { see("pause " + std::to_string(ms)); };
+    ConnChoice ch = choice;
+    ch.kind = CONN_PUBLIC;
+    ch.procedure = c.procedure;
+    ch.number = "0312";
+    EXPECT_EQ(Conn_ConnectSerial(p, u, ch, serial, modem), c.end);
+    ASSERT_FALSE(p.writes.empty());
+    EXPECT_EQ(p.writes.back().bytes, c.lastWrite);
+    bool loggingIn = false;
+    for (const Seen& s : seen) {
+      EXPECT_TRUE(s.awaiting) << s.what;
+      EXPECT_FALSE(s.enabled) << s.what;
+      EXPECT_TRUE(s.hourglass) << s.what;
+      if (s.what == "\x03") loggingIn = true;
+      if (!loggingIn) {
+        EXPECT_FALSE(s.mainHidden) << s.what;
+      }
+    }
+    EXPECT_EQ(u.awaiting, 0);
+    EXPECT_TRUE(u.enabled);
+    EXPECT_EQ(u.hourglass, 0);
+    EXPECT_FALSE(u.mainHidden);
+    EXPECT_EQ(p.open, c.end != CONN_FLOW_STOPPED);
+  }
 }
 
 }  // namespace

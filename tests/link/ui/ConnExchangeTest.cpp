@@ -252,7 +252,22 @@ TEST_F(ConnExchange, ThroughTheModemWithAutomaticDialling) {
   EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(log[1].at - log[0].answeredAt).count(),
             kModemCommandPauseMs / kPauseDivisor);
 
+  // The hang-up of the disconnect waits on a slow modem: the disabled main
+  // window goes on answering meanwhile.
+  SerialFaults slow;
+  slow.byteDelayMs = 20;
+  serial.SetFaults(slow);
+  int ticks = 0;
+  QTimer tick;
+  tick.setInterval(10);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    // Between the answer to "+++" and the one to "ATH".
+    if (!main->isEnabled() && serial.ModemLog().size() == 3) ++ticks;
+  });
+  tick.start();
   Disconnect();
+  tick.stop();
+  EXPECT_GT(ticks, 0);
   EXPECT_FALSE(ModemConnected);
   EXPECT_FALSE(Comm_IsOpen());
   EXPECT_FALSE(serial.ModemOnline());
@@ -264,20 +279,62 @@ TEST_F(ConnExchange, ThroughTheModemWithAutomaticDialling) {
 
 TEST_F(ConnExchange, CancellingAfterTheDialHangsUp) {
   StartSerial(true);
+  // A slow modem: the program answers through its waits, the main window
+  // stays shown through them, and a connect clicked during the hang-up, or
+  // queued as it ends, starts no second call.
+  SerialFaults slow;
+  slow.byteDelayMs = 20;
+  serial.SetFaults(slow);
   dir.Write("ENVIRON.DAT", Environ("0", 11000));
   dir.Write("CONNECT.DAT", "1,4,0,1,n,0312,\r\n");
-  DialogScript s;
-  s.Then(2);
-  Connect();
-  EXPECT_EQ(s.Shown(), std::vector<std::string>{"M5201"});
+  int modemTicks = 0, mainHiddenTicks = 0;
+  bool clicked = false, enabledAtClick = true, hourglassAtClick = false;
+  QTimer poke;
+  poke.setInterval(10);
+  QObject::connect(&poke, &QTimer::timeout, [&] {
+    const auto log = serial.ModemLog();
+    bool hangUpSent = false;
+    for (const FakeModemEvent& e : log) hangUpSent = hangUpSent || e.command == "+++";
+    if (log.size() < 2 && !Conn_Frm->isEnabled()) {
+      ++modemTicks;
+      if (!main->isVisible()) ++mainHiddenTicks;
+    }
+    if (clicked || !hangUpSent) return;
+    clicked = true;
+    enabledAtClick = Conn_Frm->isEnabled();
+    hourglassAtClick = QApplication::overrideCursor() != nullptr;
+    QTest::mouseClick(Conn_Frm->Conn_BitBtn, Qt::LeftButton);
+    QTest::keyClick(Conn_Frm->Conn_BitBtn, Qt::Key_Space);
+    PostClick(Conn_Frm->Conn_BitBtn);
+    // Well past the hang-up's end: this click waits behind its answer.
+    QThread::msleep(1000);
+    PostClick(Conn_Frm->Conn_BitBtn);
+  });
+  poke.start();
+  {
+    DialogScript s;
+    s.Then(2);
+    Connect();
+    QTest::qWait(300);
+    EXPECT_EQ(s.Shown(), std::vector<std::string>{"M5201"});
+  }
+  poke.stop();
+  EXPECT_TRUE(clicked);
+  EXPECT_FALSE(enabledAtClick);
+  EXPECT_TRUE(hourglassAtClick);
+  EXPECT_GT(modemTicks, 1);
+  EXPECT_EQ(mainHiddenTicks, 0);
   EXPECT_FALSE(Comm_IsOpen());
   EXPECT_FALSE(serial.ModemOnline());
   auto log = ModemLog(4);
-  ASSERT_EQ(log.size(), 4u);
+  ASSERT_EQ(log.size(), 4u);  // one call: ATZ, the dial, and the hang-up
+  EXPECT_EQ(log[0].command, "ATZ");
   EXPECT_EQ(log[1].command, "ATDP0312");
+  EXPECT_EQ(log[2].command, "+++");
   EXPECT_EQ(log[3].command, "ATH");
   EXPECT_TRUE(Conn_Frm->isVisible());
   EXPECT_TRUE(Conn_Frm->isEnabled());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   Conn_Frm->Exit_BitBtn->click();
 }
 
@@ -332,11 +389,18 @@ TEST_F(ConnTerminal, ReceivedLinesAndCancelledPrompt) {
   ASSERT_TRUE(Until([&] { return Memo().contains("OK"); }));
   EXPECT_EQ(Memo(), "AT\nOK");
 
-  // A cancelled prompt keeps the terminal, with its receiver started again.
+  // A cancelled prompt keeps the terminal, with its receiver started again;
+  // the terminal's Cancel pressed a moment after OK, its click landing
+  // behind the prompt, leaves it too.
+  Conn_Frm->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Conn_Frm));
   DialogScript s;
-  s.Then(2);
-  Conn_Frm->Ok_BitBtn->click();
+  s.ReadFor(150).Then(2);
+  QTimer::singleShot(30, Conn_Frm, [] { QTest::keyClick(Conn_Frm, Qt::Key_C, Qt::AltModifier); });
+  QTest::keyClick(Conn_Frm, Qt::Key_O, Qt::AltModifier);
+  QTest::qWait(500);
   EXPECT_EQ(s.Shown(), std::vector<std::string>{"P1201"});
+  EXPECT_TRUE(Comm_IsOpen());
   EXPECT_TRUE(Conn_Frm->InTerminal());
   EXPECT_TRUE(Conn_Frm->isEnabled());
   EXPECT_TRUE(Conn_Frm->ReceiverRunning());

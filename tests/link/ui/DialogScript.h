@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 #include <deque>
 #include <gtest/gtest.h>
@@ -31,6 +33,12 @@ class DialogScript {
     answers_.push_back({button, std::move(text)});
     return *this;
   }
+  // Each dialog stays up for ms before it is answered, as a dealer reads
+  // it: what the form behind does meanwhile happens behind the question.
+  DialogScript& ReadFor(int ms) {
+    readMs_ = ms;
+    return *this;
+  }
   // The texts of the dialogs shown so far ("M9088", "P1202", ...).
   const std::vector<std::string>& Shown() const { return shown_; }
   bool Done() const { return answers_.empty(); }
@@ -39,6 +47,12 @@ class DialogScript {
   void Poll() {
     QWidget* w = QApplication::activeModalWidget();
     if (!w || !w->isVisible()) return;
+    if (w != reading_) {
+      reading_ = w;
+      readingSince_.start();
+    }
+    if (readingSince_.elapsed() < readMs_) return;
+    reading_ = nullptr;
     Answer a{2, {}};
     std::string prefix;
     if (answers_.empty()) {
@@ -71,6 +85,9 @@ class DialogScript {
     b->click();
   }
   QTimer timer_;
+  int readMs_ = 0;
+  QPointer<QWidget> reading_;
+  QElapsedTimer readingSince_;
   std::deque<Answer> answers_;
   std::vector<std::string> shown_;
 };
