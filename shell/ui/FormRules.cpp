@@ -16,6 +16,7 @@
 
 #include "platform/ui/QtText.h"
 #include "shell/ui/Placement.h"
+#include "shell/ui/WindowOwner.h"
 
 namespace {
 
@@ -227,6 +228,7 @@ void FormRules_Install() {
   SubstituteFonts();
   SpeakJapanese(app);
   Placement_Install();
+  WindowOwner_Install();
 }
 
 void FormRules_SetPasswordChar(QLineEdit* edit, QChar ch) {

@@ -30,7 +30,8 @@
 // - The toolkit's own dialogs (file, printer) speak Japanese: the toolkit's
 //   Japanese translations are loaded, with the few printer-setup texts
 //   they lack, and the default locale is Japanese.
-// - Forms stand where the program puts them (Placement.h).
+// - Forms stand where the program puts them (Placement.h), above the
+//   window they belong to (WindowOwner.h).
 //
 // FormRules_Install runs by itself when the application object of any of
 // the three programs is created (every one of them links the shared
