@@ -20,6 +20,8 @@
 //   its first enabled button; a button's focus mark surrounds the whole
 //   button (TGlyphButton for the buttons that carry glyphs) and shows from
 //   the start, before any key was pressed.
+// - A window disabled while it works gives the focus back, when enabled
+//   again, to the control that had it.
 // - A password edit shows the prompt file's character, never text in clear
 //   (FormRules_SetPasswordChar).
 // - The layouts' Windows font names draw in installed faces, decided here
