@@ -147,7 +147,8 @@ class FocusBackAfterWork : public QObject {
     } else if (e->type() == QEvent::EnabledChange && w->isWindow() && w->isEnabled() && !w->focusWidget()) {
       auto it = had_.find(w);
       QWidget* had = it != had_.end() ? it->second.data() : nullptr;
-      if (had && had->window() == w && had->isVisible() && had->isEnabled()) had->setFocus(Qt::OtherFocusReason);
+      // Also while the window is hidden (its activity goes on in a subform).
+      if (had && had->window() == w && had->isVisibleTo(w) && had->isEnabled()) had->setFocus(Qt::OtherFocusReason);
     }
     return false;
   }
