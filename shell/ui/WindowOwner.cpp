@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -63,7 +64,10 @@ class Owner : public QObject {
 
   void Attach(QWidget* w) {
     QWindow* h = w->windowHandle();
-    if (!h) return;
+    // Without a window manager nothing keeps windows above others, and the
+    // offscreen platform would give an owned window's activation and focus
+    // to its owner.
+    if (!h || QGuiApplication::platformName() == QLatin1String("offscreen")) return;
     QWidget* owner = OwnerFor(w);
     h->setTransientParent(owner ? owner->windowHandle() : nullptr);
     // The window system gives the hint to dialog and tool windows only, so

@@ -182,7 +182,7 @@ TEST_F(Placement, SubformsAndMessagesStayAboveTheWindowTheyCameFrom) {
   });
   EXPECT_EQ(MsgDlg_Show("9006"), 1);
   // The main window is no box's and no form's: it is a window of its own.
-  EXPECT_EQ(main->windowHandle()->transientParent(), nullptr);
+  if (UnderWindowManager()) EXPECT_EQ(owner_check::TransientFor(main), 0u);
 }
 
 // Once a box is on the screen, the manager's placement put right, it stays
