@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Starts the print system for the printing tests: the CUPS scheduler with a
-# virtual PDF printer (cups-pdf) as the default printer. Sourced by the test
-# command; exports ORVO_CUPS_PDF_DIR, the folder where the printer writes
-# its PDF files. Without CUPS it says so and the tests that need it skip.
+# virtual PDF printer (cups-pdf), which the tests take as their default
+# printer. Sourced by the test command; exports ORVO_CUPS_PDF_DIR, the
+# folder where the printer writes its PDF files. Without CUPS it says so and
+# the tests that need it skip.
+# The machine's own default printer is left as it is: the test processes
+# name the PDF printer as theirs in PRINTER and LPDEST, which the print
+# client (and so the toolkit's default printer) reads before the
+# scheduler's default and the user's lpoptions.
 orvo_cups_pdf() {
   local queue=ORVO_PDF ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd i home
   if ! command -v cupsd >/dev/null || ! command -v lpadmin >/dev/null || [ ! -f "$ppd" ]; then
@@ -22,7 +27,7 @@ orvo_cups_pdf() {
   fi
   cupsenable "$queue" 2>/dev/null || true
   cupsaccept "$queue" 2>/dev/null || true
-  lpadmin -d "$queue" || return 0
+  export PRINTER=$queue LPDEST=$queue
   # cups-pdf writes into the folder its configuration names, below the
   # home folder of the user who printed.
   home=$(getent passwd "$(id -un)" | cut -d: -f6)
@@ -33,6 +38,6 @@ orvo_cups_pdf() {
   out=${out//'${USER}'/$(id -un)}
   mkdir -p "$out"
   export ORVO_CUPS_PDF_DIR=$out
-  echo "-- printing through CUPS: default printer $queue, PDF files in $out"
+  echo "-- printing through CUPS: the tests' default printer $queue (PRINTER, LPDEST; the machine's default stays), PDF files in $out"
 }
 orvo_cups_pdf

@@ -8,6 +8,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build"
 prog="$build/ORVO_ADMIN"
 
+source "$top/tools/run-once.sh"
+refuse_if_running run-admin ORVO_ADMIN TAMain_Frm
+
 source "$top/tools/run-common.sh"
 run_build ORVO_ADMIN sample_folders
 echo "Program folder: $prog"

@@ -7,6 +7,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build"
 exe="$build/KV_EDIT/KV_EDIT"
 
+source "$top/tools/run-once.sh"
+refuse_if_running run-kvedit KV_EDIT TKV_FSel_Frm
+
 source "$top/tools/run-common.sh"
 run_build KV_EDIT sample_folders
 data="$build/KV_EDIT/data"

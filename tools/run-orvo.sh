@@ -12,33 +12,8 @@ fake="$build/tests/exchange/fake_exchange_run"
 
 # ORVO runs once per user: a second one ends at once, silently. Say which
 # ORVO holds the lock, before anything is installed, built or started.
-# The lock as the program names it: the main window's class in the runtime
-# folder, else in the temporary folder with the user id.
-orvo_lock() {
-  if [ -n "${XDG_RUNTIME_DIR:-}" ] && [ -d "$XDG_RUNTIME_DIR" ]; then
-    echo "${XDG_RUNTIME_DIR%/}/TMain_Frm.lock"
-  else
-    local t=${TMPDIR:-/tmp}
-    echo "${t%/}/TMain_Frm-$(id -u).lock"
-  fi
-}
-lock_holder() {  # path: the id of the process holding a flock on it, if any
-  local dev ino id
-  read -r dev ino < <(stat -L -c '%d %i' "$1" 2>/dev/null) || return 0
-  # /proc/locks names the file as major:minor:inode, the numbers in hex.
-  id=$(printf '%02x:%02x:%d' $(((dev >> 8) & 0xfff | ((dev >> 32) & ~0xfff))) \
-         $(((dev & 0xff) | ((dev >> 12) & ~0xff))) "$ino")
-  awk -v id="$id" '$2 == "FLOCK" && $6 == id { print $5; exit }' /proc/locks
-}
-lock=$(orvo_lock)
-holder=$(lock_holder "$lock")
-if [ -n "$holder" ]; then
-  folder=unknown
-  exe=$(readlink "/proc/$holder/exe" 2>/dev/null || true)
-  [ -n "$exe" ] && folder=$(dirname "${exe% (deleted)}")/
-  echo "run-orvo: ORVO already runs for this user (process $holder, folder $folder); ORVO runs once per user, so nothing was started." >&2
-  exit 1
-fi
+source "$top/tools/run-once.sh"
+refuse_if_running run-orvo ORVO TMain_Frm
 
 # A second run would take the first one's COM1 link and UDP port: refuse
 # before touching anything. The run lock is held by this script and the
@@ -79,18 +54,24 @@ forget_com1() {
   rm -f "$made"
 }
 
+# The sample settings point ORVO at UDP port 11000 on loopback (Ethernet) and
+# at COM1, which the fake links to its pseudo-terminal in the program folder.
+# The tests give it a port of their own (with a program folder that names
+# it), so that they run beside a run of this command. A run from another
+# folder (another checkout) holds the port: refuse before building.
+udp=${ORVO_TEST_FAKE_UDP_PORT:-11000}
+if command -v ss >/dev/null && [ -n "$(ss -Hlun "sport = :$udp" 2>/dev/null)" ]; then
+  echo "run-orvo: UDP port $udp, the fake exchange's, is in use (by a run-orvo.sh of another folder?); nothing was built or started." >&2
+  exit 1
+fi
+
 source "$top/tools/run-common.sh"
 trap 'run_cleanup; forget_com1' EXIT
 run_build ORVO sample_folders fake_exchange_run
 echo "Program folder: $prog"
 
-# The sample settings point ORVO at UDP port 11000 on loopback (Ethernet) and
-# at COM1, which the fake links to its pseudo-terminal in the program folder.
-# The fake holds the run lock with this script, and ends with it. The tests
-# give it a port of their own (with a program folder that names it), so
-# that they run beside a run of this command.
+# The fake holds the run lock with this script, and ends with it.
 password=1234
-udp=${ORVO_TEST_FAKE_UDP_PORT:-11000}
 "${with_script[@]}" "$fake" --serial --dir "$prog" --com 1 --udp "$udp" --password "$password" &
 pids+=($!)
 echo "$$ ${pids[0]}" >"$runlock"

@@ -12,6 +12,7 @@
 #include "platform/FileSys.h"
 #include "platform/ui/QtText.h"
 #include "shell/ui/Conf_Unit.h"
+#include "shell/ui/WindowOwner.h"
 
 TAMain_Frm* AMain_Frm = nullptr;
 
@@ -28,6 +29,8 @@ QPushButton* MainButton(QWidget* parent, int y) {
 TAMain_Frm::TAMain_Frm(QWidget* parent) : QWidget(parent) {
   AMain_Frm = this;
   setObjectName("AMain_Frm");
+  // Its two subforms stand on it and stay above it.
+  WindowOwner_SetMainWindow(this);
   // Single border and a greyed close: the program ends through End_BBtn only.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowMinimizeButtonHint);

@@ -21,6 +21,7 @@
 #include "shell/ui/GlyphButton.h"
 #include "shell/ui/Placement.h"
 #include "shell/ui/Printer.h"
+#include "shell/ui/WindowOwner.h"
 
 TMain_Frm* Main_Frm = nullptr;
 QPushButton* LastButton = nullptr;
@@ -40,6 +41,8 @@ TMain_Frm::Actions& TMain_Frm::Hooks() {
 TMain_Frm::TMain_Frm(QWidget* parent) : QWidget(parent) {
   Main_Frm = this;
   setObjectName("Main_Frm");
+  // Every subform stands on it and stays above it.
+  WindowOwner_SetMainWindow(this);
   // The close box is greyed: only End_BitBtn ends the program.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowMinimizeButtonHint);

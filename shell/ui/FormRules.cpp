@@ -13,9 +13,11 @@
 #include <QPushButton>
 #include <QTranslator>
 #include <cstring>
+#include <map>
 
 #include "platform/ui/QtText.h"
 #include "shell/ui/Placement.h"
+#include "shell/ui/WindowOwner.h"
 
 namespace {
 
@@ -127,6 +129,34 @@ class FocusMarkFromTheStart : public QObject {
   }
 };
 
+// A window that works with its input shut (the printer look, a print, a
+// wait on the line) is disabled meanwhile, and the toolkit takes the focus
+// off its disabled control for good. Enabled again, the window gives the
+// focus back to the control that had it, as Windows does, instead of to
+// the first button the window happens to hold.
+class FocusBackAfterWork : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (!o->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(o);
+    if (e->type() == QEvent::FocusIn) {
+      had_[w->window()] = w;
+    } else if (e->type() == QEvent::EnabledChange && w->isWindow() && w->isEnabled() && !w->focusWidget()) {
+      auto it = had_.find(w);
+      QWidget* had = it != had_.end() ? it->second.data() : nullptr;
+      // Also while the window is hidden (its activity goes on in a subform).
+      if (had && had->window() == w && had->isVisibleTo(w) && had->isEnabled()) had->setFocus(Qt::OtherFocusReason);
+    }
+    return false;
+  }
+
+ private:
+  std::map<QObject*, QPointer<QWidget>> had_;  // per window, the control that last took the focus
+};
+
 QPointer<QObject> g_filter;
 
 // The password character as a style hint of the one edit: Qt has no other
@@ -223,10 +253,12 @@ void FormRules_Install() {
   app->installEventFilter(g_filter);
   app->installEventFilter(new CtrlTabLeavesGrid(app));
   app->installEventFilter(new FocusMarkFromTheStart(app));
+  app->installEventFilter(new FocusBackAfterWork(app));
   QGuiApplication::setApplicationDisplayName(QString(""));
   SubstituteFonts();
   SpeakJapanese(app);
   Placement_Install();
+  WindowOwner_Install();
 }
 
 void FormRules_SetPasswordChar(QLineEdit* edit, QChar ch) {

@@ -20,6 +20,8 @@
 //   its first enabled button; a button's focus mark surrounds the whole
 //   button (TGlyphButton for the buttons that carry glyphs) and shows from
 //   the start, before any key was pressed.
+// - A window disabled while it works gives the focus back, when enabled
+//   again, to the control that had it.
 // - A password edit shows the prompt file's character, never text in clear
 //   (FormRules_SetPasswordChar).
 // - The layouts' Windows font names draw in installed faces, decided here
@@ -30,7 +32,8 @@
 // - The toolkit's own dialogs (file, printer) speak Japanese: the toolkit's
 //   Japanese translations are loaded, with the few printer-setup texts
 //   they lack, and the default locale is Japanese.
-// - Forms stand where the program puts them (Placement.h).
+// - Forms stand where the program puts them (Placement.h), above the
+//   window they belong to (WindowOwner.h).
 //
 // FormRules_Install runs by itself when the application object of any of
 // the three programs is created (every one of them links the shared

@@ -11,6 +11,9 @@
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -96,14 +99,41 @@ TEST(RunOrvo, RefusesWithOneLineWhileAnotherOrvoOfTheUserRuns) {
   }
 }
 
+// KV_EDIT and ORVO_ADMIN run once per user too: their run commands name the
+// program that runs, in one line, instead of announcing a screen on which
+// the second start shows nothing.
+TEST(RunOrvo, TheOtherRunCommandsRefuseWithOneLineWhileTheirProgramRuns) {
+  struct Row {
+    const char* exe;
+    const char* script;
+    const char* lock;
+    const char* says;
+  };
+  for (const Row& row : {Row{KV_EDIT_EXE, "/run-kvedit.sh", "TKV_FSel_Frm.lock", "KV_EDIT already runs"},
+                         Row{ORVO_ADMIN_EXE, "/run-admin.sh", "TAMain_Frm.lock", "ORVO_ADMIN already runs"}}) {
+    SCOPED_TRACE(row.script);
+    TempDir runtime, cwd;
+    pid_t first = Start(row.exe, runtime.path(), cwd.path());
+    ASSERT_TRUE(WaitLock(runtime.path() + row.lock, first, std::chrono::seconds(20)));
+    ScriptRun r = RunScript("XDG_RUNTIME_DIR=" + runtime.path(), std::string(ORVO_TOOLS_DIR) + row.script);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << r.output;
+    EXPECT_NE(r.output.find(row.says), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("process " + std::to_string(first)), std::string::npos) << r.output;
+    EXPECT_EQ(WaitExit(first, std::chrono::milliseconds(50)), -1);  // the first runs on
+    Stop(first);
+  }
+}
+
 // Runs a copy of the run command in top, a folder of the test's: it takes
 // its build folder beside itself, so the real one is never touched. Exit
 // code 1 and one line of output that holds what.
-void ExpectRefusalFrom(const std::string& top, const std::string& what) {
+void ExpectRefusalFrom(const std::string& top, const std::string& what, const std::string& env = {}) {
   TempDir runtime;  // no ORVO of the user holds its lock here
   std::filesystem::create_directories(top + "tools");
-  std::filesystem::copy_file(ORVO_TOOLS_DIR "/run-orvo.sh", top + "tools/run-orvo.sh");
-  ScriptRun r = RunScript("XDG_RUNTIME_DIR=" + runtime.path(), top + "tools/run-orvo.sh");
+  for (const char* script : {"run-orvo.sh", "run-once.sh"})
+    std::filesystem::copy_file(std::string(ORVO_TOOLS_DIR "/") + script, top + "tools/" + script);
+  ScriptRun r = RunScript("XDG_RUNTIME_DIR=" + runtime.path() + " " + env, top + "tools/run-orvo.sh");
   EXPECT_EQ(r.exitCode, 1) << r.output;
   EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << r.output;
   EXPECT_NE(r.output.find(what), std::string::npos) << r.output;
@@ -127,6 +157,23 @@ TEST(RunOrvo, RefusesWithOneLineOverWhatItsFolderHolds) {
   ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
   ExpectRefusalFrom(held.path(), "process 4242 4243");
   close(fd);
+
+  // The fake exchange's port is held by a run of another folder (another
+  // checkout): refused before the build, which would take minutes.
+  const int udp = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(udp, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(udp, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(getsockname(udp, reinterpret_cast<sockaddr*>(&a), &len), 0);
+  const std::string port = std::to_string(ntohs(a.sin_port));
+  TempDir other;
+  ExpectRefusalFrom(other.path(), "UDP port " + port + ", the fake exchange's, is in use",
+                    "ORVO_TEST_FAKE_UDP_PORT=" + port);
+  EXPECT_FALSE(std::filesystem::exists(other.path() + "build/CMakeCache.txt")) << "nothing configured or built";
+  close(udp);
 }
 
 namespace {
@@ -145,7 +192,7 @@ class RunFolder {
  public:
   RunFolder() {
     fs::create_directories(top() + "tools");
-    for (const char* script : {"run-orvo.sh", "run-common.sh"})
+    for (const char* script : {"run-orvo.sh", "run-once.sh", "run-common.sh"})
       fs::copy_file(std::string(ORVO_TOOLS_DIR "/") + script, top() + "tools/" + script);
     dir_.Write("tools/setup.sh", "exit 0\n");
     dir_.Write("build/CMakeCache.txt", "");

@@ -1,6 +1,7 @@
-// The print system as the printing tests meet it: a CUPS scheduler whose
-// default printer is a virtual PDF printer (tools/cups-pdf.sh starts it and
-// names its output folder in ORVO_CUPS_PDF_DIR). Tests that print through
+// The print system as the printing tests meet it: a CUPS scheduler with a
+// virtual PDF printer that the test processes take as their default
+// printer (tools/cups-pdf.sh starts it, names it in PRINTER and LPDEST and
+// its output folder in ORVO_CUPS_PDF_DIR). Tests that print through
 // the real queue skip when it is not there.
 #pragma once
 

@@ -343,6 +343,24 @@ void TFSel_Frm::List_Disp() {
 
 // ---- Showing and closing ----
 
+namespace {
+
+bool TakesFocus(const QWidget* w) { return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus); }
+
+// The control that had the focus, or, where restoring the selection
+// disabled it (a range edit, once the range is reset to all), the first
+// control of its group that can take it: the focus stays where the dealer
+// worked, never drifting to the help button further down the form.
+QWidget* FocusTakerNear(QWidget* before) {
+  if (TakesFocus(before)) return before;
+  for (QWidget* g = before->parentWidget(); g && !g->isWindow(); g = g->parentWidget())
+    for (QWidget* c : g->findChildren<QWidget*>())
+      if (TakesFocus(c)) return c;
+  return nullptr;
+}
+
+}  // namespace
+
 void TFSel_Frm::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   FormShow();
@@ -384,7 +402,9 @@ void TFSel_Frm::FormShow() {
       Def_BitBtn->setEnabled(SelectedRow(Com_OTabLstBox) >= 0);
     }
     quiet_ = false;
-    if (Data.type->restoresFocus && before && before->isVisible() && before->isEnabled()) before->setFocus();
+    if (Data.type->restoresFocus && before) {
+      if (QWidget* to = FocusTakerNear(before)) to->setFocus();
+    }
     return;
   }
   SelKindIndex = -1;

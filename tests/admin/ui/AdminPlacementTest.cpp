@@ -1,5 +1,6 @@
 // ORVO_ADMIN's message dialog stands at the screen's centre, also while the
-// data-set copy form is open on top of the main window; its forms draw in
+// data-set copy form is open on top of the main window, and stays above the
+// form it was asked from, as the form stays above the main window; its forms draw in
 // the face substituted for "ＭＳ 明朝". Run again under a window manager by
 // the ctest entry "admin_forms_under_window_manager".
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "shell/ui/Conf_Unit.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ui/ModalHelper.h"
+#include "tests/support/ui/WindowOwnerCheck.h"
 #include "tests/support/ui/WindowPlace.h"
 
 namespace {
@@ -36,15 +38,21 @@ TEST_F(AdminPlacement, MessagesStandAtTheScreensCentreOverTheCopyForm) {
   ASSERT_TRUE(Settles(AMain_Frm, [] { return Centred(AMain_Frm); })) << "main window not centred";
   AMain_Frm->BitBtn2Click();
   ASSERT_TRUE(Settles(DataCopy_Frm, [] { return DataCopy_Frm->isVisible(); }));
+  ASSERT_TRUE(QTest::qWaitFor([] { return DataCopy_Frm->isActiveWindow(); }, 5000));
   std::vector<QRect> frames;
   for (int round = 0; round < 3; ++round) {
     for (const char* number : {"0402", "7103"}) {
       WhenModal([&](QDialog* d) {
         frames.push_back(SettledCentredFrame(d));
+        if (round == 0) EXPECT_TRUE(StaysAboveWhenOwnerIsClicked(d, DataCopy_Frm)) << number;
         d->done(1);
       });
       EXPECT_EQ(admin::MsgDlg_Show(number), 1);
     }
+    // The copy form stays above the main window that a click brings forward.
+    if (round == 0) EXPECT_TRUE(StaysAboveWhenOwnerIsClicked(DataCopy_Frm, AMain_Frm));
+    DataCopy_Frm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([] { return DataCopy_Frm->isActiveWindow(); }, 5000));
   }
   ASSERT_EQ(frames.size(), 6u);
   for (const QRect& f : frames) {

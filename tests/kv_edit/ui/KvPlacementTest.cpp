@@ -1,4 +1,5 @@
-// KV_EDIT's message dialog stands at the screen's centre over its windows,
+// KV_EDIT's message dialog stands at the screen's centre over its windows
+// and above the one it was asked from,
 // and its windows draw in the face substituted for "ＭＳ 明朝", half-width
 // katakana (the kana names) included. Run again under a window manager by
 // the ctest entry "kvedit_forms_under_window_manager".
@@ -16,6 +17,7 @@
 #include "platform/ui/QtText.h"
 #include "tests/kv_edit/ui/KvFormFixture.h"
 #include "tests/support/ui/ModalHelper.h"
+#include "tests/support/ui/WindowOwnerCheck.h"
 #include "tests/support/ui/WindowPlace.h"
 
 namespace {
@@ -42,11 +44,13 @@ class KvPlacement : public KvFormFixture {
 
 TEST_F(KvPlacement, MessagesStandAtTheScreensCentre) {
   ASSERT_TRUE(Settles(main, [&] { return Centred(main); })) << "main window not centred";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return main->isActiveWindow(); }, 5000));
   std::vector<QRect> frames;
   for (int round = 0; round < 3; ++round) {
     for (const char* number : {"0001", "0002"}) {
       WhenModal([&](QDialog* dlg) {
         frames.push_back(SettledCentredFrame(dlg));
+        if (round == 0) EXPECT_TRUE(StaysAboveWhenOwnerIsClicked(dlg, main)) << number;
         dlg->done(1);
       });
       EXPECT_EQ(kv::MsgDlg_Show(number), 1);

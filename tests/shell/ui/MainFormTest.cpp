@@ -258,7 +258,10 @@ TEST_F(MainForm, PrinterSetupWithNoPrinterReachableShowsItsMessage) {
   DialogScript s;
   s.Then(1).Then(1);
   LastButton = form->Env_BitBtn;
-  form->Prn_BitBtn->click();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  form->Prn_BitBtn->setFocus();
+  QTest::keyClick(form->Prn_BitBtn, Qt::Key_Space);
   EXPECT_LT(took.elapsed(), 20000);
   EXPECT_EQ(s.Shown(), std::vector<std::string>{"プリンタがありません。"});
   EXPECT_TRUE(disabled);
@@ -268,6 +271,9 @@ TEST_F(MainForm, PrinterSetupWithNoPrinterReachableShowsItsMessage) {
   EXPECT_TRUE(form->isEnabled());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(LastButton, form->Env_BitBtn);
+  // The window took nothing while it looked: the focus is back on the
+  // button pressed, not on the first button, 回線接続.
+  EXPECT_EQ(form->focusWidget(), form->Prn_BitBtn);
 }
 
 TEST_F(MainForm, PrinterSetupWithTheDefaultPrinterOpensTheSetupDialog) {

@@ -28,6 +28,7 @@
 #include "transfer/ui/SelectionHost.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ui/ModalHelper.h"
+#include "tests/support/ui/WindowOwnerCheck.h"
 #include "tests/support/ui/WindowPlace.h"
 
 namespace {
@@ -159,6 +160,29 @@ TEST_F(Placement, TheSpeedDialEditorCoversTheSelectionForm) {
   Kana_Host().dataFolder = {};
   delete Kana_Fm;
   delete KTel_Frm;
+}
+
+// A click on the main window's title buries neither the subform nor the
+// message the subform asks, nor a box that comes after the window it was
+// asked from has gone: each belongs to a window on the screen.
+TEST_F(Placement, SubformsAndMessagesStayAboveTheWindowTheyCameFrom) {
+  sub->setObjectName("sub");
+  EXPECT_TRUE(StaysAboveWhenOwnerIsClicked(sub, main));
+  sub->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sub->isActiveWindow(); }, 5000));
+  WhenModal([&](QDialog* d) {
+    EXPECT_TRUE(StaysAboveWhenOwnerIsClicked(d, sub)) << "a message asked from the subform";
+    d->done(1);
+  });
+  EXPECT_EQ(MsgDlg_Show("9006"), 1);
+  sub->hide();
+  WhenModal([&](QDialog* d) {
+    EXPECT_TRUE(StaysAboveWhenOwnerIsClicked(d, main)) << "a message after the subform went";
+    d->done(1);
+  });
+  EXPECT_EQ(MsgDlg_Show("9006"), 1);
+  // The main window is no box's and no form's: it is a window of its own.
+  if (UnderWindowManager()) EXPECT_EQ(owner_check::TransientFor(main), 0u);
 }
 
 // Once a box is on the screen, the manager's placement put right, it stays

@@ -29,7 +29,11 @@ inline bool Centred(const QRect& frame) {
   QPoint d = frame.center() - ScreenCentre();
   return std::abs(d.x()) <= 1 && std::abs(d.y()) <= 1;
 }
-inline bool Centred(QWidget* w) { return Centred(w->frameGeometry()); }
+// The frame as the window system has it: QWidget's own frame geometry may
+// still miss a frame the manager has just put round the window (a dialog
+// that belongs to a window gets a frame of its own kind).
+inline QRect FrameRect(QWidget* w) { return w->windowHandle() ? w->windowHandle()->frameGeometry() : w->frameGeometry(); }
+inline bool Centred(QWidget* w) { return Centred(FrameRect(w)); }
 
 // Waits until w is shown, framed and where expected, then a while more, so
 // that a late move by the window manager is seen too.
@@ -44,5 +48,5 @@ bool Settles(QWidget* w, Where where) {
 // (-1, -1) when it never does.
 inline QRect SettledCentredFrame(QWidget* d) {
   if (!Settles(d, [&] { return Centred(d); })) return QRect(-1, -1, 0, 0);
-  return d->frameGeometry();
+  return FrameRect(d);
 }

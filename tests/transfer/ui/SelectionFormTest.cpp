@@ -533,3 +533,88 @@ TEST_F(SelectionForm, TheRangeFollowsTheOptionHoweverItIsChecked) {
 }
 
 }  // namespace
+
+namespace {
+
+// Back from a save, a load or the viewer, the control the dealer pressed
+// has the focus again, so that his next Enter does not open the help. Each
+// row opens its subform from the keyboard and comes back as the subform's
+// close brings the form back.
+TEST_F(SelectionForm, TheFocusComesBackToTheControlThatHadIt) {
+  dir.Write("data/CONTROL.DAT", "@Keys;M01\r\n");
+  dir.Write("data/SdSystem.DAT", "!sys\r\n");
+  dir.Write("data/M01.DAT", "!k\r\n");
+  dir.Write("data/Job.CMD", "!\r\n");
+  dir.Write("Save.Hlp", "[0]\r\nhelp\r\n");
+  dir.Write("Load.Hlp", "[0]\r\nhelp\r\n");
+  dir.Write("ENVIRON.DAT", dir.path() + "data/CONTROL.DAT," + dir.path() + "data,a,b,c,d,e,f,g,h,i,j,k,l,m,n,o\r\n");
+  Common_SetConnected();
+  TFSel_Frm* f = FSel_Frm;
+  struct Row {
+    const char* what;
+    void (TMain_Frm::*button)();
+    int kind;                  // kind row selected
+    int part;                  // part or command-file row selected, -1 none
+    QPushButton* TFSel_Frm::*pressed;
+    std::vector<int> answers;  // the questions on the way
+    SelectionRefresh back;     // what the closing subform refreshes
+  };
+  const Row rows[] = {
+      {"save of the system speed dial", &TMain_Frm::Save_BitBtnClick, 0, -1, &TFSel_Frm::Def_BitBtn, {1, 1},
+       {true, true, false, true, true}},
+      {"save of a part", &TMain_Frm::Save_BitBtnClick, 4, 0, &TFSel_Frm::Def_BitBtn, {1, 1},
+       {true, true, false, true, true}},
+      {"load of a command file", &TMain_Frm::Load_BitBtnClick, 2, 0, &TFSel_Frm::Def_BitBtn, {1},
+       {true, true, true, true, true}},
+      {"load of the system speed dial", &TMain_Frm::Load_BitBtnClick, 0, -1, &TFSel_Frm::Def_BitBtn, {1},
+       {true, true, true, true, true}},
+      {"error lists", &TMain_Frm::Load_BitBtnClick, 0, -1, &TFSel_Frm::Err_BitBtn, {}, {false, false, false, false, false}},
+      {"load of a range typed in", &TMain_Frm::Load_BitBtnClick, 0, -1, nullptr, {1},
+       {true, true, true, true, true}},
+      {"save of a part chosen in its list", &TMain_Frm::Save_BitBtnClick, 4, 0, nullptr, {1, 1},
+       {true, true, false, true, true}},
+  };
+  for (const Row& r : rows) {
+    (main->*r.button)();
+    ASSERT_TRUE(f->isVisible()) << r.what;
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([f] { return f->isActiveWindow(); }, 5000)) << r.what;
+    Select(f->Dsyu_OTabLstBox, r.kind);
+    if (r.part >= 0) {
+      QListWidget* sub = f->Prg_GrpBox->isVisible() ? f->Prg_OTabLstBox : f->Com_OTabLstBox;
+      sub->item(r.part)->setSelected(true);
+      f->Def_BitBtn->setEnabled(true);
+    }
+    // A button pressed with Enter, or 確定 by its accelerator from the
+    // control last typed in.
+    QWidget* pressed = r.pressed ? static_cast<QWidget*>(f->*r.pressed) : nullptr;
+    if (!pressed && r.part >= 0) pressed = f->Prg_OTabLstBox;
+    if (!pressed) {
+      f->Tm2_RdoBtn->click();
+      QTest::keyClicks(f->From_Edt, "10");
+      QTest::keyClicks(f->To_Edt, "20");
+      pressed = f->To_Edt;
+    }
+    pressed->setFocus();
+    const size_t before = opened.size();
+    {
+      DialogScript s;
+      for (int a : r.answers) s.Then(a, "c");
+      if (r.pressed) QTest::keyClick(pressed, Qt::Key_Return);
+      else f->Def_BitBtn->click();  // as its accelerator, which leaves the focus where it is
+      EXPECT_TRUE(s.Done()) << r.what;
+    }
+    ASSERT_EQ(opened.size(), before + 1) << r.what;
+    EXPECT_FALSE(f->isVisible()) << r.what;
+    Selection_Return(r.back);
+    ASSERT_TRUE(f->isVisible()) << r.what;
+    // A range edit is disabled again by the range reset to all: the
+    // focus stays in the range group, on the option now chosen.
+    QWidget* expected = pressed == f->To_Edt ? f->Tm1_RdoBtn : pressed;
+    EXPECT_EQ(f->focusWidget(), expected) << r.what << ": the focus is on "
+                                         << (f->focusWidget() ? f->focusWidget()->objectName().toStdString() : "nothing");
+    f->Exit_BitBtn->click();
+  }
+}
+
+}  // namespace
