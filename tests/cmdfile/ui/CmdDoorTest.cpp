@@ -35,7 +35,7 @@ class CmdDoor : public CmdForms {
   void SetUp() override {
     CmdForms::SetUp();
     std::string msgs = dir.Read("MSGDLG.DAT");
-    for (const char* n : {"7804", "9301", "9312"}) msgs += std::string("J") + n + "=T,M" + n + ",1,1\r\n";
+    for (const char* n : {"7501", "7804", "9301", "9307", "9312"}) msgs += std::string("J") + n + "=T,M" + n + ",1,1\r\n";
     dir.Write("MSGDLG.DAT", msgs);
     ScreenFilesDir = dir.path() + "screens/";
     std::string def = "h1\r\nh2\r\nh3\r\nh4\r\n";
@@ -116,6 +116,9 @@ TEST_F(CmdDoor, ASecondKeyDuringAHandlerGoesNowhere) {
       {"page: register, then back", Form::Page, Qt::Key_R, Qt::Key_E, 30, {1}, {"M7015"}, true},
       {"page: register, then close", Form::Page, Qt::Key_R, kAltF4, 30, {1}, {"M7015"}, true},
       {"page: clear, then back", Form::Page, Qt::Key_D, Qt::Key_E, 60, {2}, {"M7804"}, false},
+      {"page: check, then back", Form::Page, Qt::Key_V, Qt::Key_E, 30, {1}, {"M5701"}, false},
+      {"page: load refused, then back", Form::Page, Qt::Key_L, Qt::Key_E, 30, {2}, {"M7501"}, false},
+      {"page: help without its document, then back", Form::Page, Qt::Key_H, Qt::Key_E, 30, {1}, {"M9307"}, false},
       {"list: tree, then back", Form::List, Qt::Key_G, Qt::Key_E, 30, {1}, {"M9301"}, false},
       {"tree: open, then back", Form::Tree, Qt::Key_O, Qt::Key_E, 30, {1}, {"M9312"}, false},
   };
