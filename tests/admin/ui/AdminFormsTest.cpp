@@ -454,19 +454,18 @@ TEST_F(AdminForms, ASecondPressDuringAHandlerGoesNowhere) {
     dir.Write("MODEM.INF", kModems);
     {
       DialogScript s;
-      s.ReadFor(150).Then(r.answer);
       if (r.modem) {
         open();
-        DoorPresses(f, Qt::Key_R, r.second, r.gapMs);
+        DoorAnswered(s, f, {Qt::Key_R, r.second, r.gapMs, {r.answer}, r.shown});
       } else {
+        s.ReadFor(150).Then(r.answer);
         main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
         QTimer::singleShot(r.gapMs, main, [this] { PostClick(main->BitBtn1); });
         main->End_BBtn->setFocus();
         QTest::keyClick(main->End_BBtn, Qt::Key_Space);
+        EXPECT_EQ(s.Shown(), r.shown);
       }
-      QTest::qWait(800);
-      EXPECT_EQ(s.Shown(), r.shown);
     }
     EXPECT_EQ(dir.Read("MODEM.INF"), r.writes ? once : kModems);
     EXPECT_TRUE(main->isVisible());

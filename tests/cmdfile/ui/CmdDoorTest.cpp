@@ -22,11 +22,7 @@ enum class Form { Editor, Page, List, Tree };
 struct Row {
   const char* what;
   Form form;
-  Qt::Key first;   // with Alt
-  Qt::Key second;  // with Alt; kAltF4: the window manager's close
-  int gapMs;
-  std::vector<int> answers;
-  Shown shown;
+  DoorKeys keys;
   bool writes;  // the first press writes the command file
 };
 
@@ -109,18 +105,18 @@ class CmdDoor : public CmdForms {
 
 TEST_F(CmdDoor, ASecondKeyDuringAHandlerGoesNowhere) {
   const std::vector<Row> rows{
-      {"editor: register, then back", Form::Editor, Qt::Key_R, Qt::Key_E, 30, {1}, {"M7015"}, true},
-      {"editor: register, then close", Form::Editor, Qt::Key_R, kAltF4, 50, {1}, {"M7015"}, true},
-      {"editor: check, then back", Form::Editor, Qt::Key_C, Qt::Key_E, 40, {1}, {"M5701"}, false},
-      {"editor: check, then register", Form::Editor, Qt::Key_C, Qt::Key_R, 40, {1}, {"M5701"}, false},
-      {"page: register, then back", Form::Page, Qt::Key_R, Qt::Key_E, 30, {1}, {"M7015"}, true},
-      {"page: register, then close", Form::Page, Qt::Key_R, kAltF4, 30, {1}, {"M7015"}, true},
-      {"page: clear, then back", Form::Page, Qt::Key_D, Qt::Key_E, 60, {2}, {"M7804"}, false},
-      {"page: check, then back", Form::Page, Qt::Key_V, Qt::Key_E, 30, {1}, {"M5701"}, false},
-      {"page: load refused, then back", Form::Page, Qt::Key_L, Qt::Key_E, 30, {2}, {"M7501"}, false},
-      {"page: help without its document, then back", Form::Page, Qt::Key_H, Qt::Key_E, 30, {1}, {"M9307"}, false},
-      {"list: tree, then back", Form::List, Qt::Key_G, Qt::Key_E, 30, {1}, {"M9301"}, false},
-      {"tree: open, then back", Form::Tree, Qt::Key_O, Qt::Key_E, 30, {1}, {"M9312"}, false},
+      {"editor: register, then back", Form::Editor, {Qt::Key_R, Qt::Key_E, 30, {1}, {"M7015"}}, true},
+      {"editor: register, then close", Form::Editor, {Qt::Key_R, kAltF4, 50, {1}, {"M7015"}}, true},
+      {"editor: check, then back", Form::Editor, {Qt::Key_C, Qt::Key_E, 40, {1}, {"M5701"}}, false},
+      {"editor: check, then register", Form::Editor, {Qt::Key_C, Qt::Key_R, 40, {1}, {"M5701"}}, false},
+      {"page: register, then back", Form::Page, {Qt::Key_R, Qt::Key_E, 30, {1}, {"M7015"}}, true},
+      {"page: register, then close", Form::Page, {Qt::Key_R, kAltF4, 30, {1}, {"M7015"}}, true},
+      {"page: clear, then back", Form::Page, {Qt::Key_D, Qt::Key_E, 60, {2}, {"M7804"}}, false},
+      {"page: check, then back", Form::Page, {Qt::Key_V, Qt::Key_E, 30, {1}, {"M5701"}}, false},
+      {"page: load refused, then back", Form::Page, {Qt::Key_L, Qt::Key_E, 30, {2}, {"M7501"}}, false},
+      {"page: help without its document, then back", Form::Page, {Qt::Key_H, Qt::Key_E, 30, {1}, {"M9307"}}, false},
+      {"list: tree, then back", Form::List, {Qt::Key_G, Qt::Key_E, 30, {1}, {"M9301"}}, false},
+      {"tree: open, then back", Form::Tree, {Qt::Key_O, Qt::Key_E, 30, {1}, {"M9312"}}, false},
   };
   // What one press of each register writes, each form from the same file.
   std::map<Form, std::string> before, once;
@@ -145,11 +141,7 @@ TEST_F(CmdDoor, ASecondKeyDuringAHandlerGoesNowhere) {
     ASSERT_TRUE(form->isVisible());
     {
       DialogScript s;
-      s.ReadFor(150);
-      for (int a : r.answers) s.Then(a);
-      DoorPresses(form, r.first, r.second, r.gapMs);
-      QTest::qWait(900);
-      EXPECT_EQ(s.Shown(), r.shown);
+      DoorAnswered(s, form, r.keys);
     }
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(File(r.form), r.writes ? once[r.form] : was);

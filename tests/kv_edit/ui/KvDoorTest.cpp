@@ -23,11 +23,7 @@ struct Row {
   Form form;
   const char* file;
   const char* number;  // written into row 3 before the press; null: none
-  Qt::Key first;       // with Alt
-  Qt::Key second;      // with Alt; kAltF4: the window manager's close
-  int gapMs;
-  std::vector<int> answers;
-  Shown shown;
+  DoorKeys keys;
   bool writes;     // the file holds what one register writes
   bool gridAfter;  // the grid is the window shown afterwards
 };
@@ -68,15 +64,15 @@ class KvDoor : public KvFormFixture {
 
 TEST_F(KvDoor, ASecondKeyDuringAHandlerGoesNowhere) {
   const std::vector<Row> rows{
-      {"register a bad number, then back", Form::Grid, "Office.CMD", "12a", Qt::Key_R, Qt::Key_E, 30, {1},
-       {"M3006"}, false, true},
-      {"register a bad number, then close", Form::Grid, "Office.CMD", "12a", Qt::Key_R, kAltF4, 50, {1},
-       {"M3006"}, false, true},
-      {"register, then close", Form::Grid, "Office.CMD", "0312", Qt::Key_R, kAltF4, 30, {}, {}, true, true},
+      {"register a bad number, then back", Form::Grid, "Office.CMD", "12a", {Qt::Key_R, Qt::Key_E, 30, {1},
+       {"M3006"}}, false, true},
+      {"register a bad number, then close", Form::Grid, "Office.CMD", "12a", {Qt::Key_R, kAltF4, 50, {1},
+       {"M3006"}}, false, true},
+      {"register, then close", Form::Grid, "Office.CMD", "0312", {Qt::Key_R, kAltF4, 30, {}, {}}, true, true},
       // The register has ended when the late click comes: it goes back.
-      {"register, then back", Form::Grid, "Office.CMD", "0312", Qt::Key_R, Qt::Key_E, 30, {}, {}, true, false},
-      {"read a file without numbers, then end", Form::List, "NoNumbers.cmd", nullptr, Qt::Key_D, Qt::Key_E, 30,
-       {2}, {"M3001"}, false, false},
+      {"register, then back", Form::Grid, "Office.CMD", "0312", {Qt::Key_R, Qt::Key_E, 30, {}, {}}, true, false},
+      {"read a file without numbers, then end", Form::List, "NoNumbers.cmd", nullptr, {Qt::Key_D, Qt::Key_E, 30,
+       {2}, {"M3001"}}, false, false},
   };
   // What one press of 登録 writes.
   const std::string office = d.Read("Office.CMD");
@@ -92,11 +88,8 @@ TEST_F(KvDoor, ASecondKeyDuringAHandlerGoesNowhere) {
     QWidget* form = Open(r.form, r.file, r.number);
     {
       DialogScript s;
-      s.Reads<Tconf_dlg>().ReadFor(150);
-      for (int a : r.answers) s.Then(a);
-      DoorPresses(form, r.first, r.second, r.gapMs);
-      QTest::qWait(800);
-      EXPECT_EQ(s.Shown(), r.shown);
+      s.Reads<Tconf_dlg>();
+      DoorAnswered(s, form, r.keys);
     }
     EXPECT_EQ(d.Read(r.file), r.writes ? once : was);
     EXPECT_EQ(grid->isVisible(), r.gridAfter);
