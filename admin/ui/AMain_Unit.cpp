@@ -12,6 +12,7 @@
 #include "platform/FileSys.h"
 #include "platform/ui/QtText.h"
 #include "shell/ui/Conf_Unit.h"
+#include "shell/ui/FormDoor.h"
 #include "shell/ui/WindowOwner.h"
 
 TAMain_Frm* AMain_Frm = nullptr;
@@ -70,14 +71,23 @@ void TAMain_Frm::OpenSubform(QWidget* f) {
   SB_GrpBox->hide();
 }
 
-void TAMain_Frm::BitBtn1Click() { OpenSubform(ModemSet_Frm); }
+// A subform opened while 7103 asks would stand over the question and be
+// ended with the program.
+void TAMain_Frm::BitBtn1Click() {
+  if (!FormDoor::Busy(this)) OpenSubform(ModemSet_Frm);
+}
 
-void TAMain_Frm::BitBtn2Click() { OpenSubform(DataCopy_Frm); }
+void TAMain_Frm::BitBtn2Click() {
+  if (!FormDoor::Busy(this)) OpenSubform(DataCopy_Frm);
+}
 
 void TAMain_Frm::End_BBtnClick() {
+  FormDoor door(this);
+  if (!door) return;
   if (admin::MsgDlg_Show("7103") != 1) return;
   ending_ = true;
-  close();
+  // The door refuses every close while it is open: this one waits for it.
+  FormDoor::CloseForm(this);
 }
 
 void TAMain_Frm::closeEvent(QCloseEvent* e) {

@@ -9,6 +9,7 @@
 #include "platform/FileSys.h"
 #include "platform/ui/QtText.h"
 #include "shell/ui/Conf_Unit.h"
+#include "shell/ui/FormDoor.h"
 #include "shell/ui/Input_Unit.h"
 
 TModemSetFrm* ModemSet_Frm = nullptr;
@@ -123,6 +124,8 @@ void TModemSetFrm::FocusFor(ModemFocus f) {
 }
 
 void TModemSetFrm::Kind_CmbBoxClick(int index) {
+  FormDoor door(this);
+  if (!door) return;
   ModemCmds edits = Edits();
   int bad = 0;
   if (List.Switch(index, edits, bad) != 0) {
@@ -135,6 +138,10 @@ void TModemSetFrm::Kind_CmbBoxClick(int index) {
 }
 
 void TModemSetFrm::Reg_BitBtnClick() {
+  // One register per press; the form stays until its questions are
+  // answered and MODEM.INF is written.
+  FormDoor door(this);
+  if (!door) return;
   std::string name = FromQ(Kind_CmbBox->currentText()).value_or(std::string());
   std::string path = fsys::Resolve(fsys::WithSlash(AdminDir), "MODEM.INF");
   ModemRegResult r = List.Register(name, Edits(), path, admin::MsgDlg_Show);
@@ -149,6 +156,8 @@ void TModemSetFrm::Reg_BitBtnClick() {
 }
 
 void TModemSetFrm::Ext_BitBtnClick() {
+  // A late 戻る while the register asks would close the form behind it.
+  if (FormDoor::Busy(this)) return;
   if (AMain_Frm) {
     AMain_Frm->SB_GrpBox->show();
     AMain_Frm->BitBtn1->setFocus();

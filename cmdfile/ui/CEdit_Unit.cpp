@@ -14,6 +14,7 @@
 #include "shell/Global_Unit.h"
 #include "shell/orvo/ComDlg_Unit.h"
 #include "shell/ui/Conf_Unit.h"
+#include "shell/ui/FormDoor.h"
 #include "shell/ui/Unit_Message.h"
 #include "transfer/Control_Unit.h"
 
@@ -136,6 +137,9 @@ void TCEdit_Frm::FormShow() {
 }
 
 void TCEdit_Frm::closeEvent(QCloseEvent* e) {
+  // A close during a check, a question or the write would empty the text
+  // and the sections the handler still works on.
+  if (FormDoor::RefuseClose(this, e)) return;
   if (busy_) {
     e->ignore();
     return;
@@ -191,6 +195,9 @@ void TCEdit_Frm::Menu_CmbBoxChange() {
   if (Menu_CmbBox->currentIndex() < 0) return;
   const std::string name = FromQ(Menu_CmbBox->currentText()).value_or(std::string());
   if (name == prevSection_) return;
+  // The check of what is left shows its notice and may ask.
+  FormDoor door(this);
+  if (!door) return;
   if (Com_RMem->isEnabled() && !prevSection_.empty()) {
     // What is left is checked before it is stored: a section, or under
     // "ALL" the whole text with its header lines choosing the menus. Text
@@ -251,13 +258,17 @@ int TCEdit_Frm::ComSect_Check(const std::string& name) {
 }
 
 void TCEdit_Frm::Com_RMemLineLeft() {
-  if (busy_ || !Com_RMem->isEnabled()) return;
+  if (busy_ || FormDoor::Busy(this) || !Com_RMem->isEnabled()) return;
   const int left = lastLine_;
   lastLine_ = Com_RMem->Line();
   if (left == lastLine_) return;
   const auto lines = ShownLines();
   int code = ComLine_Check(Ctl_DefaultChecker(), lines, left, Menu_CmbBox->currentText().toStdString(), menus_);
   if (code == 0) return;
+  // Only a fault opens the door: typing must not run the event loop on
+  // every key.
+  FormDoor door(this);
+  if (!door) return;
   MarkLine(left);
   ShowFault(code);
   Com_RMem->setFocus();
@@ -274,6 +285,8 @@ void TCEdit_Frm::Com_RMemExit() {
 
 void TCEdit_Frm::Chk_BitBtnClick() {
   if (busy_ || Menu_CmbBox->currentIndex() < 0) return;
+  FormDoor door(this);
+  if (!door) return;
   const std::string name = Menu_CmbBox->currentText().toStdString();
   Busy(true);
   int code;
@@ -293,6 +306,10 @@ void TCEdit_Frm::Chk_BitBtnClick() {
 
 void TCEdit_Frm::Reg_BitBtnClick() {
   if (busy_ || Menu_CmbBox->currentIndex() < 0) return;
+  // One check and one write per press; the form stays until 7015 is
+  // answered and the file written.
+  FormDoor door(this);
+  if (!door) return;
   const std::string name = Menu_CmbBox->currentText().toStdString();
   const bool section = name != "ALL";
   Busy(true);

@@ -47,6 +47,7 @@ class TCEdit_Frm : public QWidget {
   void Com_RMemExit();
   void Chk_BitBtnClick();
   void Reg_BitBtnClick();
+  // Its close is refused while a handler runs.
   void Exit_BitBtnClick() { close(); }
 
   // The line last found faulty by a section or file check.

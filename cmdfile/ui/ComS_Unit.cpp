@@ -359,6 +359,14 @@ void TComS_Frm::Mod_BitBtnClick() {
   CEdit_Frm->show();
 }
 
+void TComS_Frm::Edit_BitBtnClick() {
+  // The tree reads its menu file and may tell why it cannot open; a late
+  // 戻る meanwhile would close the list behind that message.
+  FormDoor door(this);
+  if (!door) return;
+  ListEdit(false);
+}
+
 void TComS_Frm::ListEdit(bool fromNew) {
   if (!fromNew && !ComList_SelName()) return;
   bool opened;

@@ -62,7 +62,7 @@ class TComS_Frm : public QWidget {
   void Com_OTabLstBoxClick();
   void New_BitBtnClick();
   void Mod_BitBtnClick();
-  void Edit_BitBtnClick() { ListEdit(false); }
+  void Edit_BitBtnClick();
   void Del_BitBtnClick();
   void Copy_BitBtnClick();
   void Print_BitBtnClick();

@@ -16,6 +16,7 @@
 #include "shell/Global_Unit.h"
 #include "shell/orvo/Main_Unit.h"
 #include "shell/ui/Conf_Unit.h"
+#include "shell/ui/FormDoor.h"
 #include "shell/ui/Placement.h"
 
 TEdit_Menu* Edit_Menu = nullptr;
@@ -131,6 +132,10 @@ void TEdit_Menu::OK_BitBtnClick(bool byDoubleClick) {
       (item->childCount() > 0 || MenuTable[0][static_cast<size_t>(n.index)] != ClickedNodeText))
     return;
 
+  // Opening a screen reads its files and may tell why it cannot; a second
+  // press meanwhile would open another over it.
+  FormDoor door(this);
+  if (!door) return;
   const std::string cmdPath = fsys::ResolvePath(CmdFilePath);
   MenuPath = MenuTree_Path(MenuTable, nodes_, node);
   MenuIndex = n.index;
@@ -194,6 +199,7 @@ void TEdit_Menu::showEvent(QShowEvent* e) {
 }
 
 void TEdit_Menu::closeEvent(QCloseEvent* e) {
+  if (FormDoor::RefuseClose(this, e)) return;
   e->accept();
   FormClose();
 }

@@ -24,6 +24,7 @@
 #include "shell/orvo/ComDlg_Unit.h"
 #include "shell/orvo/Main_Unit.h"
 #include "shell/ui/Conf_Unit.h"
+#include "shell/ui/FormDoor.h"
 #include "shell/ui/Placement.h"
 #include "transfer/ui/Load_Form.h"
 
@@ -140,7 +141,15 @@ TGPage_Base::TGPage_Base(const GPageKind& kind, const QString& storedCaption, QW
     // Shown once the editor has closed, not from inside its commit; a
     // button whose press committed the text tells it first and stops.
     refusalPending_ = true;
-    QMetaObject::invokeMethod(this, [this] { TellRefusal(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          // Under a handler's door the refusal stays pending: that
+          // handler's commit tells it.
+          FormDoor door(this);
+          if (door) TellRefusal();
+        },
+        Qt::QueuedConnection);
   };
 }
 
@@ -430,6 +439,8 @@ void TGPage_Base::CursorHome(bool focusGrid) {
 void TGPage_Base::EnableErr() { Err_BitBtn->setEnabled(true); }
 
 void TGPage_Base::Reg_BitBtnClick(QPushButton* sender) {
+  FormDoor door(this);
+  if (!door) return;
   RegButton b = sender == Chk_BitBtn ? RegButton::Check
                 : sender == Load_BitBtn ? RegButton::Load
                                         : RegButton::Register;
@@ -442,6 +453,8 @@ void TGPage_Base::Reg_BitBtnClick(QPushButton* sender) {
 // ----------------------------------------------------- the other buttons
 
 void TGPage_Base::Copy_BitBtnClick() {
+  FormDoor door(this);
+  if (!door) return;
   // A mnemonic leaves the cell editor open: what it holds counts, and it
   // must not write its old text over what the button changes.
   if (!CommitEdit()) return;
@@ -452,6 +465,8 @@ void TGPage_Base::Copy_BitBtnClick() {
 }
 
 void TGPage_Base::Paste_BitBtnClick() {
+  FormDoor door(this);
+  if (!door) return;
   if (!CommitEdit()) return;
   GridRect sel = Selection();
   int col = 1, row = 0, msg = 0;
@@ -476,6 +491,8 @@ void TGPage_Base::Paste_BitBtnClick() {
 }
 
 void TGPage_Base::Del_BitBtnClick() {
+  FormDoor door(this);
+  if (!door) return;
   // The selection as it stands before the prompt: closing the prompt
   // activates the page again.
   if (!CommitEdit()) return;
@@ -486,6 +503,8 @@ void TGPage_Base::Del_BitBtnClick() {
 }
 
 void TGPage_Base::Help_BitBtnClick() {
+  FormDoor door(this);
+  if (!door) return;
   std::string name = GPage_Host().helpName ? GPage_Host().helpName() : std::string();
   std::string path = fsys::Resolve(ScreenFilesDir, name + ".pdf");
   if (name.empty() || !fsys::FileExists(path)) {
@@ -500,6 +519,8 @@ void TGPage_Base::Help_BitBtnClick() {
 }
 
 void TGPage_Base::Err_BitBtnClick() {
+  FormDoor door(this);
+  if (!door) return;
   DumpMode = 0;
   if (!GPage_Host().openErrorList) return;
   hide();
@@ -507,6 +528,9 @@ void TGPage_Base::Err_BitBtnClick() {
 }
 
 void TGPage_Base::Exit_BitBtnClick() {
+  // A late 戻る while a register asks or writes would close the page and
+  // bring the menu back behind the question.
+  if (FormDoor::Busy(this)) return;
   exiting_ = true;
   close();
   exiting_ = false;
@@ -531,7 +555,7 @@ void TGPage_Base::FormShow() {
 
 void TGPage_Base::closeEvent(QCloseEvent* e) {
   // Only Exit closes a page; nothing else may lose its values.
-  if (!exiting_) {
+  if (FormDoor::RefuseClose(this, e) || !exiting_) {
     e->ignore();
     return;
   }

@@ -12,6 +12,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/ui/QtText.h"
 #include "shell/ui/Conf_Unit.h"
+#include "shell/ui/FormDoor.h"
 #include "shell/ui/FormRules.h"
 #include "shell/ui/PathLabel.h"
 
@@ -145,6 +146,8 @@ void TKV_FSel_Frm::List_Refresh() {
 }
 
 void TKV_FSel_Frm::Chg_BitBtnClick() {
+  FormDoor door(this);
+  if (!door) return;
   FSeleDlg1->DirSelect = true;
   FSeleDlg1->FileName.clear();
   FSeleDlg1->Path = kv::Data_Dir;
@@ -204,6 +207,9 @@ void TKV_FSel_Frm::Def_BitBtnClick() {
     if (k < cmdNames_.size()) path = fsys::WithSlash(kv::Data_Dir) + cmdNames_[k];
   }
   if (path.empty() || !kv::KV_DEdt_frm) return;
+  // A second choice made while 3001 asks would read over the first.
+  FormDoor door(this);
+  if (!door) return;
 
   WaitCursor wait;
   int blockCount = 0;
@@ -238,6 +244,8 @@ void TKV_FSel_Frm::Def_BitBtnClick() {
 }
 
 void TKV_FSel_Frm::Exit_BitBtnClick() {
+  // A late press of 終了 would end the program behind a question.
+  if (FormDoor::Busy(this)) return;
   closing_ = true;
   close();
   closing_ = false;

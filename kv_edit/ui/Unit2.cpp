@@ -12,6 +12,7 @@
 #include "kv_edit/ui/Unit3.h"
 #include "platform/ui/QtText.h"
 #include "shell/ui/Conf_Unit.h"
+#include "shell/ui/FormDoor.h"
 
 TKvCellValidator::TKvCellValidator(int column, QLineEdit* edit)
     : QValidator(edit), column_(column), last_(edit->text()) {
@@ -158,6 +159,10 @@ void TKV_DEdt_frm::ClearCells() {
 int TKV_DEdt_frm::TopRow() const { return DEdt_Grid->rowAt(0) + 1; }
 
 void TKV_DEdt_frm::Reg_BitBtnClick() {
+  // One register per press, and the grid stays while it writes or tells
+  // why it did not.
+  FormDoor door(this);
+  if (!door) return;
   DEdt_Grid->CommitEditor();
   if (kv::Data_File.empty()) return;  // nothing was read yet
   std::vector<std::string> numbers(kv::kRows), names(kv::kRows);
@@ -184,6 +189,9 @@ void TKV_DEdt_frm::Reg_BitBtnClick() {
 }
 
 void TKV_DEdt_frm::Bac_BitBtnClick() {
+  // A press of 戻る while the register asks would leave it working on a
+  // grid that is gone.
+  if (FormDoor::Busy(this)) return;
   DEdt_Grid->CommitEditor();
   if (kv::KV_FSel_Frm) kv::KV_FSel_Frm->show();
   hide();

@@ -17,6 +17,7 @@
 #include "tests/link/ui/DialogScript.h"
 #include "tests/support/ui/QueuedClick.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ui/DoorKeys.h"
 #include "tests/support/ui/FocusMark.h"
 #include "tests/support/ui/ModalHelper.h"
 
@@ -407,6 +408,71 @@ TEST_F(AdminForms, ButtonsInAnyOrderNeverBreakTheForms) {
   }
   EXPECT_TRUE(main->isVisible());
   EXPECT_EQ(dir.Read("MODEM.INF"), kModems);
+}
+
+// An impatient dealer: a handler's accelerator, then a second one, the
+// window manager's close or a click a few tens of milliseconds later. The
+// second press must not act behind the first's question, and MODEM.INF
+// holds what one press writes.
+TEST_F(AdminForms, ASecondPressDuringAHandlerGoesNowhere) {
+  struct Row {
+    const char* what;
+    bool modem;      // the modem editor; else the main window's 終了
+    Qt::Key second;  // with Alt; kAltF4: the window manager's close
+    int gapMs;
+    int answer;
+    Shown shown;
+    bool writes;
+  };
+  const std::vector<Row> rows{
+      {"modem: register, then back", true, Qt::Key_E, 30, 1, {"M7005"}, true},
+      {"modem: register, then close", true, kAltF4, 50, 1, {"M7005"}, true},
+      {"modem: register refused, then back", true, Qt::Key_E, 10, 2, {"M7005"}, false},
+      {"main: end, then the modem editor", false, Qt::Key_unknown, 30, 2, {"M7103"}, false},
+  };
+  TModemSetFrm* f = ModemSet_Frm;
+  auto open = [&] {
+    main->BitBtn1->click();
+    f->Kind_CmbBox->setEditText("Z");
+    f->Init_Edt->setText("AT");
+    f->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+  };
+  // What one press of 登録 writes.
+  open();
+  {
+    DialogScript s;
+    s.Then(1);
+    f->Reg_BitBtn->click();
+  }
+  const std::string once = dir.Read("MODEM.INF");
+  ASSERT_NE(once, kModems);
+  f->Ext_BitBtn->click();
+
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    dir.Write("MODEM.INF", kModems);
+    {
+      DialogScript s;
+      if (r.modem) {
+        open();
+        DoorAnswered(s, f, {Qt::Key_R, r.second, r.gapMs, {r.answer}, r.shown});
+      } else {
+        s.ReadFor(150).Then(r.answer);
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        QTimer::singleShot(r.gapMs, main, [this] { PostClick(main->BitBtn1); });
+        main->End_BBtn->setFocus();
+        QTest::keyClick(main->End_BBtn, Qt::Key_Space);
+        EXPECT_EQ(s.Shown(), r.shown);
+      }
+    }
+    EXPECT_EQ(dir.Read("MODEM.INF"), r.writes ? once : kModems);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(f->isVisible(), r.modem);
+    EXPECT_EQ(main->SB_GrpBox->isVisible(), !r.modem);
+    if (r.modem) f->Ext_BitBtn->click();
+  }
 }
 
 }  // namespace

@@ -267,6 +267,8 @@ TEST_F(FormatPages, GroupPageShowsItsGroupsAndLoadsWithTheGroupList) {
   EXPECT_EQ(handed[0].fileName.substr(0, 3), "ICX");
   EXPECT_EQ(loaded[0], "/GL/\r\nGRP=002;\r\nGRP=003;\r\n/G06/\r\nN=002;\r\nA=x;\r\n1=5;\r\nN=003;\r\n3=v;\r\n");
   std::remove(handed[0].tempPath.c_str());
+  // The load hid the page; its presses come after it is back.
+  Show(p);
 
   // Register never writes the group list.
   seen.clear();
@@ -303,6 +305,8 @@ TEST_F(FormatPages, FieldListPageShowsTheLastRecordAndPacksItsEntries) {
   EXPECT_EQ(handed[0].fileName.substr(0, 3), "DBS");
   EXPECT_EQ(loaded[0], "/F07/\r\nABC1=7;ABD2=2;\r\nXYZ=3;\r\n");
   std::remove(handed[0].tempPath.c_str());
+  // The load hid the page; its presses come after it is back.
+  Show(p);
 
   seen.clear();
   Type(p, 1, 2, "1234");

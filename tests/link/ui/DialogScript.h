@@ -6,9 +6,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPointer>
 #include <QTimer>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -39,6 +41,17 @@ class DialogScript {
     readMs_ = ms;
     return *this;
   }
+  // A program's own message dialog built as TConf_Dlg is: its text in
+  // Msg_Lbl, its answers Ok_BitBtn and Cancel_BitBtn.
+  template <class D>
+  DialogScript& Reads() {
+    readers_.push_back([](QWidget* w) -> Parts {
+      auto* d = qobject_cast<D*>(w);
+      if (!d) return {};
+      return {d->Msg_Lbl, d->Ok_BitBtn, d->Cancel_BitBtn};
+    });
+    return *this;
+  }
   // The texts of the dialogs shown so far ("M9088", "P1202", ...).
   const std::vector<std::string>& Shown() const { return shown_; }
   bool Done() const { return answers_.empty(); }
@@ -61,7 +74,13 @@ class DialogScript {
       a = answers_.front();
       answers_.pop_front();
     }
-    if (auto* c = qobject_cast<TConf_Dlg*>(w)) {
+    Parts own;
+    for (const auto& read : readers_)
+      if (!own.text) own = read(w);
+    if (own.text) {
+      shown_.push_back(prefix + own.text->text().toStdString());
+      Press(own.ok, own.cancel, a.button, prefix.empty());
+    } else if (auto* c = qobject_cast<TConf_Dlg*>(w)) {
       shown_.push_back(prefix + c->Msg_Lbl->text().toStdString());
       Press(c->Ok_BitBtn, c->Cancel_BitBtn, a.button, prefix.empty());
     } else if (auto* in = qobject_cast<TInput_Dlg*>(w)) {
@@ -84,6 +103,12 @@ class DialogScript {
     }
     b->click();
   }
+  struct Parts {
+    QLabel* text = nullptr;
+    QAbstractButton* ok = nullptr;
+    QAbstractButton* cancel = nullptr;
+  };
+  std::vector<std::function<Parts(QWidget*)>> readers_;
   QTimer timer_;
   int readMs_ = 0;
   QPointer<QWidget> reading_;

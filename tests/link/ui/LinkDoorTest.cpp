@@ -4,24 +4,17 @@
 // is up. The second press must not act: not behind the first's question,
 // not after it, and the form must still be there when the question is
 // answered.
-#include <QTest>
-#include <QtTest/qtestspontaneevent.h>
-
 #include "tests/link/ui/FormFixture.h"
+#include "tests/support/ui/DoorKeys.h"
 
 namespace {
 
 enum class Form { Conn, Env };
-constexpr Qt::Key kAltF4 = Qt::Key_F4;
 
 struct Row {
   const char* what;
   Form form;
-  Qt::Key first;   // with Alt
-  Qt::Key second;  // with Alt; kAltF4: the window manager's close
-  int gapMs;
-  std::vector<int> answers;
-  std::vector<std::string> shown;
+  DoorKeys keys;
 };
 
 class LinkDoor : public LinkForms {
@@ -34,22 +27,6 @@ class LinkDoor : public LinkForms {
     main->Env_BitBtn->click();
     return Env_Frm;
   }
-  // A key as the window system delivers it: mnemonics act through the
-  // shortcut map of the active window.
-  static void Press(QWidget* form, Qt::Key key) {
-    if (key == kAltF4) {
-      // As the window manager asks: a spontaneous close, which hides the
-      // form when it is accepted.
-      QCloseEvent e;
-      QSpontaneKeyEvent::setSpontaneous(&e);
-      // Delivered as the toolkit delivers window-system events: sendEvent
-      // would take the mark off.
-      qApp->notify(form, &e);
-      if (e.isAccepted()) form->hide();
-      return;
-    }
-    QTest::keyClick(form, key, Qt::AltModifier);
-  }
 };
 
 TEST_F(LinkDoor, ASecondKeyDuringAHandlerGoesNowhere) {
@@ -59,13 +36,13 @@ TEST_F(LinkDoor, ASecondKeyDuringAHandlerGoesNowhere) {
                               "screens,1,1,1,1,05,,10,10,10,ATZ,ATD,,+++,ATH,1,03,02,11000,0\r\n";
   const std::string connect = "2,4,0,0,n,,\"230.  1.  1.  1\"\r\n";
   const std::vector<Row> rows{
-      {"store, then back", Form::Conn, Qt::Key_R, Qt::Key_E, 30, {1, 1}, {"M7008", "M9088"}},
-      {"store, then close", Form::Conn, Qt::Key_R, kAltF4, 30, {1, 1}, {"M7008", "M9088"}},
-      {"store, then connect", Form::Conn, Qt::Key_R, Qt::Key_C, 30, {1, 1}, {"M7008", "M9088"}},
-      {"connect, then back", Form::Conn, Qt::Key_C, Qt::Key_E, 10, {1}, {"M9088"}},
-      {"connect, then close", Form::Conn, Qt::Key_C, kAltF4, 50, {1}, {"M9088"}},
-      {"connect, then store", Form::Conn, Qt::Key_C, Qt::Key_R, 30, {1}, {"M9088"}},
-      {"environment, then back", Form::Env, Qt::Key_R, Qt::Key_E, 30, {1, 1}, {"M7006", "M7007"}},
+      {"store, then back", Form::Conn, {Qt::Key_R, Qt::Key_E, 30, {1, 1}, {"M7008", "M9088"}}},
+      {"store, then close", Form::Conn, {Qt::Key_R, kAltF4, 30, {1, 1}, {"M7008", "M9088"}}},
+      {"store, then connect", Form::Conn, {Qt::Key_R, Qt::Key_C, 30, {1, 1}, {"M7008", "M9088"}}},
+      {"connect, then back", Form::Conn, {Qt::Key_C, Qt::Key_E, 10, {1}, {"M9088"}}},
+      {"connect, then close", Form::Conn, {Qt::Key_C, kAltF4, 50, {1}, {"M9088"}}},
+      {"connect, then store", Form::Conn, {Qt::Key_C, Qt::Key_R, 30, {1}, {"M9088"}}},
+      {"environment, then back", Form::Env, {Qt::Key_R, Qt::Key_E, 30, {1, 1}, {"M7006", "M7007"}}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -78,14 +55,7 @@ TEST_F(LinkDoor, ASecondKeyDuringAHandlerGoesNowhere) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     {
       DialogScript s;
-      s.ReadFor(150);
-      for (int a : r.answers) s.Then(a);
-      QTimer::singleShot(r.gapMs, form, [form, &r] { Press(form, r.second); });
-      Press(form, r.first);
-      // The first press clicks a moment after its key; its question is up
-      // until the script answers it.
-      QTest::qWait(800);
-      EXPECT_EQ(s.Shown(), r.shown);
+      DoorAnswered(s, form, r.keys);
     }
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(main->SB_GB->isVisible());
