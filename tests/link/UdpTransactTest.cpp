@@ -361,12 +361,20 @@ TEST_F(UdpTransact, ALateOrRepeatedAnswerIsNeverTheNextRequests) {
 }
 
 // An answer is owed only by a request that a Cancel cut short. It is
-// awaited once, with nothing sent, for what was left of that request's
-// time-out, and only by a request that could take it for its own. A request
-// that timed out or was answered by the disconnect notice owes nothing: the
+// awaited once, with nothing sent, and only by a request that could take it
+// for its own: as long as this exchange has taken to answer, and never
+// longer than what was left of that request's time-out. A request that
+// timed out or was answered by the disconnect notice owes nothing: the
 // next one goes out at once.
-TEST_F(UdpTransact, AnOwedAnswerIsAwaitedOneTimeOutAtMost) {
-  // Without ticks a wait never runs out: a request that waited would hang.
+TEST_F(UdpTransact, AnOwedAnswerIsAwaitedOnceForTheRestOfItsTimeOutAtMost) {
+  // An exchange that took 700 ms for an answer may take as long for the
+  // owed one: the waits below are the time-out's rest, well within that.
+  fake.Aim({.cmd = 0x22, .lateMs = 700});
+  Params(2, 0);
+  ASSERT_EQ(Transact(0x22), LINK_OK);
+  fake.ClearReceived();
+  // Without ticks the time-out never runs out: a request that waited for
+  // it would hang.
   auto atOnce = [this](uint8_t cmd) {
     Params(1, 0);
     auto done = std::async(std::launch::async, [this, cmd] { return Transact(cmd); });
@@ -448,6 +456,57 @@ TEST_F(UdpTransact, AnOwedAnswerIsAwaitedOneTimeOutAtMost) {
     if (next.wait_for(std::chrono::seconds(3)) != std::future_status::ready) Udp_SetParam(UDP_PARAM_ABORT, 1);
     EXPECT_EQ(next.get(), LINK_OK) << r.what;
     EXPECT_EQ(fake.CountOf(r.next), 1) << r.what;
+  }
+}
+
+// A Cancel that cut a request short whose frame or answer was then lost
+// holds up the next request that could take that answer for its own only as
+// long as this exchange takes to answer, whatever the link time-out: a few
+// receive steps on loopback, where the rest of a 3 s time-out would take
+// thirty. Each request goes out once.
+TEST_F(UdpTransact, ACancelledRequestsLostAnswerHoldsUpTheNextByTheExchangesPaceOnly) {
+  // Receive steps, and the Cancel on the first one after a request went out.
+  static std::atomic<int> steps{0};
+  static std::atomic<bool> cancel{false};
+  Udp_SetMessagePump([] {
+    ++steps;
+    if (cancel.exchange(false)) Udp_SetParam(UDP_PARAM_ABORT, 1);
+  });
+  struct Row {
+    const char* what;
+    uint8_t cut;
+    std::string payload;
+    bool lostRequest;  // else its answer is lost
+    uint8_t next;
+  };
+  const Row rows[] = {
+      {"save request lost", 0x21, "1", true, 0x33},
+      {"save request's answer lost", 0x21, "1", false, 0x33},
+      {"abort lost", 0x33, "", true, 0x8F},
+      {"abort's answer lost", 0x33, "", false, 0x8F},
+  };
+  Ticker tick(timer, 100);  // the link's time at the UI thread's pace
+  for (int timeOut : {3, 10}) {
+    for (const Row& r : rows) {
+      const std::string what = std::string(r.what) + ", time-out " + std::to_string(timeOut) + " s";
+      fake.ClearReceived();
+      if (r.lostRequest)
+        fake.Aim({.cmd = r.cut, .lose = true});
+      else
+        fake.SetFaults({.drop = 1});
+      Params(timeOut, 2);
+      cancel = true;
+      EXPECT_EQ(Transact(r.cut, r.payload), LINK_EOT) << what;
+      steps = 0;
+      Params(timeOut, 2);
+      EXPECT_EQ(Transact(r.next), LINK_OK) << what;
+      EXPECT_LE(steps.load(), 10) << what;
+      EXPECT_EQ(UdpLinkState.retryCount, 2) << what;
+      EXPECT_EQ(fake.CountOf(r.cut), r.lostRequest ? 0 : 1) << what;
+      EXPECT_EQ(fake.CountOf(r.next), 1) << what;
+      EXPECT_EQ(fake.AimedLeft(), 0u) << what;
+      EXPECT_EQ(fake.Faults().drop, 0) << what;
+    }
   }
 }
 
