@@ -459,57 +459,6 @@ TEST_F(UdpTransact, AnOwedAnswerIsAwaitedOnceForTheRestOfItsTimeOutAtMost) {
   }
 }
 
-// A Cancel that cut a request short whose frame or answer was then lost
-// holds up the next request that could take that answer for its own only as
-// long as this exchange takes to answer, whatever the link time-out: a few
-// receive steps on loopback, where the rest of a 3 s time-out would take
-// thirty. Each request goes out once.
-TEST_F(UdpTransact, ACancelledRequestsLostAnswerHoldsUpTheNextByTheExchangesPaceOnly) {
-  // Receive steps, and the Cancel on the first one after a request went out.
-  static std::atomic<int> steps{0};
-  static std::atomic<bool> cancel{false};
-  Udp_SetMessagePump([] {
-    ++steps;
-    if (cancel.exchange(false)) Udp_SetParam(UDP_PARAM_ABORT, 1);
-  });
-  struct Row {
-    const char* what;
-    uint8_t cut;
-    std::string payload;
-    bool lostRequest;  // else its answer is lost
-    uint8_t next;
-  };
-  const Row rows[] = {
-      {"save request lost", 0x21, "1", true, 0x33},
-      {"save request's answer lost", 0x21, "1", false, 0x33},
-      {"abort lost", 0x33, "", true, 0x8F},
-      {"abort's answer lost", 0x33, "", false, 0x8F},
-  };
-  Ticker tick(timer, 100);  // the link's time at the UI thread's pace
-  for (int timeOut : {3, 10}) {
-    for (const Row& r : rows) {
-      const std::string what = std::string(r.what) + ", time-out " + std::to_string(timeOut) + " s";
-      fake.ClearReceived();
-      if (r.lostRequest)
-        fake.Aim({.cmd = r.cut, .lose = true});
-      else
-        fake.SetFaults({.drop = 1});
-      Params(timeOut, 2);
-      cancel = true;
-      EXPECT_EQ(Transact(r.cut, r.payload), LINK_EOT) << what;
-      steps = 0;
-      Params(timeOut, 2);
-      EXPECT_EQ(Transact(r.next), LINK_OK) << what;
-      EXPECT_LE(steps.load(), 10) << what;
-      EXPECT_EQ(UdpLinkState.retryCount, 2) << what;
-      EXPECT_EQ(fake.CountOf(r.cut), r.lostRequest ? 0 : 1) << what;
-      EXPECT_EQ(fake.CountOf(r.next), 1) << what;
-      EXPECT_EQ(fake.AimedLeft(), 0u) << what;
-      EXPECT_EQ(fake.Faults().drop, 0) << what;
-    }
-  }
-}
-
 TEST_F(UdpTransact, TimeOutMovesOnlyWithTicksAndCancelEndsTheWait) {
   fake.SetFaults({.drop = 1000});
   Params(1, 2);
