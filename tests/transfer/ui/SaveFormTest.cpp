@@ -99,6 +99,12 @@ class SaveForm : public ::testing::Test {
     store->AttachTo(fake);
     EthernetMode = 1;
   }
+  // The save of SdSystem alone, over UDP, whose exchange holds lines lines.
+  void OpenUdpForSdSystem(FakeUdpExchange& fake, int lines) {
+    OpenUdp(fake);
+    store->SetLines('1', Lines("S", lines));
+    SaveChoices = {{"SdSystem.DAT", '1', Sjis("システム短縮ダイヤル")}};
+  }
   // Opens the form as the selection form does and waits for it to close.
   TSave_Frm* RunSave(std::function<void(TSave_Frm*)> during = nullptr) {
     calls.clear();
@@ -173,9 +179,7 @@ TEST_F(SaveForm, TheEndMessageFollowsTheResult) {
   FakeUdpConfig cfg;
   cfg.requireLogin = false;
   FakeUdpExchange fake(cfg);
-  OpenUdp(fake);
-  store->SetLines('1', Lines("S", 4));
-  SaveChoices = {{"SdSystem.DAT", '1', Sjis("システム短縮ダイヤル")}};
+  OpenUdpForSdSystem(fake, 4);
   struct Row {
     const char* what;
     std::function<void()> arrange;
@@ -222,10 +226,8 @@ TEST_F(SaveForm, CancelOverUdpWhileTheExchangeIsSilentStillEndsTheSession) {
   FakeUdpConfig cfg;
   cfg.requireLogin = false;
   FakeUdpExchange fake(cfg);
-  OpenUdp(fake);
+  OpenUdpForSdSystem(fake, 8);
   LinkTimeOutSec = 1;
-  store->SetLines('1', Lines("S", 8));
-  SaveChoices = {{"SdSystem.DAT", '1', Sjis("システム短縮ダイヤル")}};
   const std::string old = "!old\r\n" + Joined(Lines("O", 40));
   struct Row {
     const char* what;
@@ -287,9 +289,7 @@ TEST_F(SaveForm, ACancelWhoseFrameWasLostClosesTheFormAtTheExchangesPace) {
   FakeUdpConfig cfg;
   cfg.requireLogin = false;
   FakeUdpExchange fake(cfg);
-  OpenUdp(fake);
-  store->SetLines('1', Lines("S", 8));
-  SaveChoices = {{"SdSystem.DAT", '1', Sjis("システム短縮ダイヤル")}};
+  OpenUdpForSdSystem(fake, 8);
   const std::string old = "!old\r\n";
   struct Row {
     const char* what;
