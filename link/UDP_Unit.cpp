@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -173,14 +174,16 @@ bool AnswersOverlap(uint8_t a, uint8_t b) {
 // An unnumbered request is answered by command alone, so its late answer
 // cannot be told from the next one's. Only a request that a Cancel cut short
 // (the abort flag) leaves an answer owed: the next unnumbered request that
-// would accept it awaits it once, before it goes out, for what was left of
-// the cut request's time-out. A request that timed out, or was answered
-// otherwise (the disconnect notice), owes nothing: most often its frame or
-// answer was lost, and a debt that never comes would hold up every request
-// after it.
+// would accept it awaits it once, before it goes out, until it is due (see
+// DueAfter), and never longer than what was left of the cut request's
+// time-out. A request that timed out, or was answered otherwise (the
+// disconnect notice), owes nothing: most often its frame or answer was
+// lost, and a debt that never comes would hold up every request after it.
+using Clock = std::chrono::steady_clock;
 struct Owed {
   uint8_t cmd;
-  int32_t leftMs;  // of its time-out when the Cancel came
+  int32_t leftMs;        // of its time-out when the Cancel came
+  Clock::time_point at;  // its last sending
 };
 constexpr int kOwedMax = 8;
 std::mutex g_strayMu;
@@ -188,10 +191,34 @@ Owed g_owed[kOwedMax];
 int g_owedCount = 0;
 uint8_t g_numbered[UDP_SEQ_LAST + 1] = {};
 
+// How fast this exchange answers: the longest time, in milliseconds, from
+// a request's last sending to the reply it took, over the link's life. The
+// link serves one user at a time, but that may be a worker thread.
+std::atomic<int64_t> g_slowestMs{0};
+
+void NotePace(Clock::time_point sentAt) {
+  const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sentAt).count();
+  int64_t seen = g_slowestMs;
+  while (ms > seen && !g_slowestMs.compare_exchange_weak(seen, ms)) {
+  }
+}
+
+// An owed answer that has not come within a few times the slowest answer
+// this exchange gave, and at least a few receive steps, is taken as lost:
+// the link's time-out is set for the worst line and the slowest exchange,
+// and awaiting all of it would hold up every Cancel whose frame was lost.
+constexpr int kDuePaceTimes = 3;
+constexpr int kDueFloorSteps = 3;
+
+Clock::duration DueAfter() {
+  return std::chrono::milliseconds(std::max<int64_t>(int64_t{kDueFloorSteps} * PollMs(), kDuePaceTimes * g_slowestMs));
+}
+
 void ForgetStrays() {
   std::lock_guard<std::mutex> g(g_strayMu);
   g_owedCount = 0;
   std::memset(g_numbered, 0, sizeof g_numbered);
+  g_slowestMs = 0;
 }
 
 void NoteNumbered(uint8_t cmd, uint16_t seq) {
@@ -200,7 +227,7 @@ void NoteNumbered(uint8_t cmd, uint16_t seq) {
   g_numbered[seq & UDP_SEQ_MASK] = cmd;
 }
 
-void NoteCutShort(uint8_t cmd, int32_t leftMs) {
+void NoteCutShort(uint8_t cmd, int32_t leftMs, Clock::time_point sentAt) {
   const AcceptEntry* e = AcceptOf(cmd);
   if (!e || e->count == 0) return;  // nothing would be taken for its answer
   std::lock_guard<std::mutex> g(g_strayMu);
@@ -209,22 +236,32 @@ void NoteCutShort(uint8_t cmd, int32_t leftMs) {
     for (int i = 1; i < kOwedMax; ++i) g_owed[i - 1] = g_owed[i];
     --g_owedCount;
   }
-  g_owed[g_owedCount++] = {cmd, leftMs};
+  g_owed[g_owedCount++] = {cmd, leftMs, sentAt};
 }
 
-// The longest wait left among the debts that a request cmd could take for
-// its own answer, or -1 when there is none; with drop, they are written off.
-int32_t OwedFor(uint8_t cmd, bool drop) {
+// Among the debts that a request cmd could take for its own answer: the
+// longest time-out left (-1: none) and the latest sending.
+struct OwedWait {
+  int32_t leftMs = -1;
+  Clock::time_point sentAt;
+};
+
+// The debts that a request cmd could take for its own answer; with drop,
+// they are written off.
+OwedWait OwedFor(uint8_t cmd, bool drop) {
   std::lock_guard<std::mutex> g(g_strayMu);
-  int32_t most = -1;
+  OwedWait w;
   int kept = 0;
   for (int i = 0; i < g_owedCount; ++i) {
     bool same = AnswersOverlap(g_owed[i].cmd, cmd);
-    if (same) most = std::max(most, g_owed[i].leftMs);
+    if (same) {
+      w.sentAt = w.leftMs < 0 ? g_owed[i].at : std::max(w.sentAt, g_owed[i].at);
+      w.leftMs = std::max(w.leftMs, g_owed[i].leftMs);
+    }
     if (!(drop && same)) g_owed[kept++] = g_owed[i];
   }
   g_owedCount = kept;
-  return most;
+  return w;
 }
 
 void ForgetOwed() {
@@ -391,12 +428,15 @@ int Udp_CheckSource(const sockaddr_in& from, const uint8_t* dgram, int len) {
   return LINK_OK;
 }
 
-int Udp_Recv(uint8_t* buf, int* len) {
+namespace {
+
+// Udp_Recv with a wait of its own: up to ms.
+int RecvWithin(uint8_t* buf, int* len, int ms) {
   *len = 0;
   auto s = AcquireSocket();
   if (!s) return LINK_IO_ERROR;
   pollfd p{s->fd, POLLIN, 0};
-  int r = ::poll(&p, 1, PollMs());
+  int r = ::poll(&p, 1, ms);
   if (s->closed) return LINK_IO_ERROR;
   if (r == 0) return LINK_TIMEOUT;
   // A signal cut the wait short: as if nothing had come.
@@ -412,6 +452,10 @@ int Udp_Recv(uint8_t* buf, int* len) {
   *len = l;
   return Udp_CheckSource(from, buf, l);
 }
+
+}  // namespace
+
+int Udp_Recv(uint8_t* buf, int* len) { return RecvWithin(buf, len, PollMs()); }
 
 namespace {
 
@@ -432,11 +476,11 @@ int Reshape(uint8_t* buf, int* payloadLen, uint16_t* seq) {
   return LINK_OK;
 }
 
-// Udp_Recv, then Reshape.
-int RecvReshaped(uint8_t* buf, int* payloadLen, uint16_t* seq) {
+// Udp_Recv (with a wait of up to ms), then Reshape.
+int RecvReshaped(uint8_t* buf, int* payloadLen, uint16_t* seq, int ms = PollMs()) {
   *payloadLen = 0;
   int len = 0;
-  int r = Udp_Recv(buf, &len);
+  int r = RecvWithin(buf, &len, ms);
   if (r != LINK_OK) return r;
   int n = 0;
   r = Reshape(buf, &n, seq);
@@ -543,28 +587,33 @@ bool ArmTimeOut() { return ArmTimeOut(int64_t{UdpLinkState.timeOutSec} * 1000); 
 
 // Before an unnumbered request goes out: an answer owed to a request that a
 // Cancel cut short, and that this one would accept, is awaited first, once,
-// sending nothing, for what was left of that request's time-out. -1 to go
-// on; 1 or 101 to end the transaction. The abort flag ends the wait and is
-// left for the transaction.
+// sending nothing, until it is due or what was left of that request's
+// time-out has passed, whichever comes first. What is already waiting is
+// looked at even when it is overdue. -1 to go on; 1 or 101 to end the
+// transaction. The abort flag ends the wait and is left for the
+// transaction.
 int AwaitOwed(uint8_t cmd, uint16_t seq) {
   if ((seq & UDP_SEQ_MASK) != 0) return -1;  // its answer carries its number
-  const int32_t left = OwedFor(cmd, false);
-  if (left < 0) return -1;
-  if (!ArmTimeOut(left)) return LINK_IO_ERROR;
+  const OwedWait owed = OwedFor(cmd, false);
+  if (owed.leftMs < 0) return -1;
+  if (!ArmTimeOut(owed.leftMs)) return LINK_IO_ERROR;
+  const Clock::time_point due = owed.sentAt + DueAfter();
   uint8_t buf[UDP_REPLY_BUF];
   for (;;) {
     if (UdpPumpFn pump = g_pump) pump();
     if (UdpLinkState.abortFlag == 1) return -1;
+    const auto untilDue = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
     int n = 0;
     uint16_t rseq = 0;
-    int r = RecvReshaped(buf, &n, &rseq);
+    int r = RecvReshaped(buf, &n, &rseq, static_cast<int>(std::clamp<int64_t>(untilDue, 0, PollMs())));
     if (r == LINK_IO_ERROR || r == LINK_DISCONNECTED) return r;
     // Nothing has gone out yet: what is not owed is no answer of ours.
     if (r == LINK_OK) TakeStray(buf, n, rseq, true);
-    if (OwedFor(cmd, false) < 0) return -1;
+    if (OwedFor(cmd, false).leftMs < 0) return -1;
+    if (r != LINK_TIMEOUT) continue;  // more may be waiting
     bool expired = false;
     if (!WithTimer([&expired](UserTimer& t) { expired = t.IsTimeOut(); })) return LINK_IO_ERROR;
-    if (expired) {
+    if (expired || Clock::now() >= due) {
       OwedFor(cmd, true);  // lost, or too late to matter
       return -1;
     }
@@ -582,7 +631,9 @@ int Udp_Transact(uint8_t cmd, const void* payload, int len, uint8_t* reply, int*
   int result = AwaitOwed(cmd, seq);
   bool out = false;
   int32_t leftMs = -1;
+  Clock::time_point sentAt;
   while (result < 0) {
+    sentAt = Clock::now();
     int sent = Udp_Send(cmd, payload, len, seq);
     if (sent == LINK_SEND_TOO_LONG) {
       result = sent;
@@ -602,9 +653,10 @@ int Udp_Transact(uint8_t cmd, const void* payload, int len, uint8_t* reply, int*
       return true;
     }, &leftMs);
   }
+  if (result == LINK_OK) NotePace(sentAt);
   // Cut short by a Cancel: its answer may still come, and one of an
   // unnumbered request would pass for the next one's.
-  if (result == LINK_EOT && out && (seq & UDP_SEQ_MASK) == 0 && leftMs >= 0) NoteCutShort(cmd, leftMs);
+  if (result == LINK_EOT && out && (seq & UDP_SEQ_MASK) == 0 && leftMs >= 0) NoteCutShort(cmd, leftMs, sentAt);
   if (seq != 0) {
     // Only if the link was not closed (and zeroed) under the transaction.
     uint16_t expect = seq;

@@ -150,9 +150,11 @@ int Udp_Flush();
 // numbers its answers as it likes loses a retry at most), and except the
 // answer still owed to an unnumbered request that a Cancel cut short: the
 // next unnumbered request that would accept it awaits it once before it is
-// sent, for what was left of that request's time-out. A request that timed
-// out owes nothing, and a repeated answer is taken as the answer of the
-// request then waiting.
+// sent, until it is due by this exchange's pace (three times its slowest
+// answer on this link so far, at least three receive steps, counted from
+// the cut request's last sending), and never longer than what was left of
+// that request's time-out. A request that timed out owes nothing, and a
+// repeated answer is taken as the answer of the request then waiting.
 int Udp_Transact(uint8_t cmd, const void* payload, int len, uint8_t* reply, int* replyLen);
 // A single control byte in Ethernet mode: a payload-less transaction with
 // time-out LinkTimeOutSec and 2 retries; a disconnect notice sets LineLost

@@ -361,12 +361,20 @@ TEST_F(UdpTransact, ALateOrRepeatedAnswerIsNeverTheNextRequests) {
 }
 
 // An answer is owed only by a request that a Cancel cut short. It is
-// awaited once, with nothing sent, for what was left of that request's
-// time-out, and only by a request that could take it for its own. A request
-// that timed out or was answered by the disconnect notice owes nothing: the
+// awaited once, with nothing sent, and only by a request that could take it
+// for its own: as long as this exchange has taken to answer, and never
+// longer than what was left of that request's time-out. A request that
+// timed out or was answered by the disconnect notice owes nothing: the
 // next one goes out at once.
-TEST_F(UdpTransact, AnOwedAnswerIsAwaitedOneTimeOutAtMost) {
-  // Without ticks a wait never runs out: a request that waited would hang.
+TEST_F(UdpTransact, AnOwedAnswerIsAwaitedOnceForTheRestOfItsTimeOutAtMost) {
+  // An exchange that took 700 ms for an answer may take as long for the
+  // owed one: the waits below are the time-out's rest, well within that.
+  fake.Aim({.cmd = 0x22, .lateMs = 700});
+  Params(2, 0);
+  ASSERT_EQ(Transact(0x22), LINK_OK);
+  fake.ClearReceived();
+  // Without ticks the time-out never runs out: a request that waited for
+  // it would hang.
   auto atOnce = [this](uint8_t cmd) {
     Params(1, 0);
     auto done = std::async(std::launch::async, [this, cmd] { return Transact(cmd); });

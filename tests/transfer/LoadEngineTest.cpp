@@ -469,14 +469,15 @@ TEST_F(LoadUdp, ALateAnswerNeverEndsTheSessionEnd) {
        0,
        {{0x83, ""}, {0x22, ""}, {0x41, "1:A000105"}, {0x42, ""}, {0x42, ""}, {0x8F, ""}}},
       {"begin load answered late, Cancel meanwhile",
-       {.cmd = 0x22, .lateMs = 250},
+       {.cmd = 0x22, .lateMs = 200},
        true,
        300,
        {{0x83, ""}, {0x22, ""}, {0x8F, ""}}},
   };
   // One second for the session's end, which the late answer reaches. Any
   // answer comes after more than one 100 ms receive, so a Cancel is seen
-  // before it.
+  // before it, and well within the three receive steps that an owed answer
+  // of this quick exchange is awaited.
   LinkTimeOutSec = 20;
   for (const Case& c : cases) {
     fake.ClearReceived();

@@ -484,11 +484,13 @@ TEST_F(SaveUdp, ALateOrRepeatedAcknowledgementNeverEndsTheSessionEnd) {
   };
   const Case cases[] = {
       {"acknowledged twice", {.cmd = UDP_CMD_SAVE_REQUEST, .copyAfterMs = 50}, false, 0},
-      {"answered late, Cancel meanwhile", {.cmd = UDP_CMD_SAVE_REQUEST, .lateMs = 250}, true, 1},
+      {"answered late, Cancel meanwhile", {.cmd = UDP_CMD_SAVE_REQUEST, .lateMs = 200}, true, 1},
   };
   store->SetLines('1', Lines("S", 3));
   // Link time-outs of 800 ms: the copy and the late answer come within one,
-  // and after more than one 100 ms receive, so a Cancel is seen before.
+  // and after more than one 100 ms receive, so a Cancel is seen before; the
+  // late one well within the three receive steps that an owed answer of
+  // this quick exchange is awaited.
   LinkTimeOutSec = 20;
   for (const Case& c : cases) {
     fake.ClearReceived();

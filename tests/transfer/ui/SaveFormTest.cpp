@@ -99,6 +99,12 @@ class SaveForm : public ::testing::Test {
     store->AttachTo(fake);
     EthernetMode = 1;
   }
+  // The save of SdSystem alone, over UDP, whose exchange holds lines lines.
+  void OpenUdpForSdSystem(FakeUdpExchange& fake, int lines) {
+    OpenUdp(fake);
+    store->SetLines('1', Lines("S", lines));
+    SaveChoices = {{"SdSystem.DAT", '1', Sjis("システム短縮ダイヤル")}};
+  }
   // Opens the form as the selection form does and waits for it to close.
   TSave_Frm* RunSave(std::function<void(TSave_Frm*)> during = nullptr) {
     calls.clear();
@@ -173,9 +179,7 @@ TEST_F(SaveForm, TheEndMessageFollowsTheResult) {
   FakeUdpConfig cfg;
   cfg.requireLogin = false;
   FakeUdpExchange fake(cfg);
-  OpenUdp(fake);
-  store->SetLines('1', Lines("S", 4));
-  SaveChoices = {{"SdSystem.DAT", '1', Sjis("システム短縮ダイヤル")}};
+  OpenUdpForSdSystem(fake, 4);
   struct Row {
     const char* what;
     std::function<void()> arrange;
@@ -222,10 +226,8 @@ TEST_F(SaveForm, CancelOverUdpWhileTheExchangeIsSilentStillEndsTheSession) {
   FakeUdpConfig cfg;
   cfg.requireLogin = false;
   FakeUdpExchange fake(cfg);
-  OpenUdp(fake);
+  OpenUdpForSdSystem(fake, 8);
   LinkTimeOutSec = 1;
-  store->SetLines('1', Lines("S", 8));
-  SaveChoices = {{"SdSystem.DAT", '1', Sjis("システム短縮ダイヤル")}};
   const std::string old = "!old\r\n" + Joined(Lines("O", 40));
   struct Row {
     const char* what;
@@ -275,6 +277,68 @@ TEST_F(SaveForm, CancelOverUdpWhileTheExchangeIsSilentStillEndsTheSession) {
     EXPECT_EQ(UdpLinkState.abortFlag.load(), 0);
     EXPECT_EQ(data.Read("SdSystem.DAT"), old);
     ExpectOnly({"SdSystem.DAT"});
+  }
+}
+
+// A Cancel whose request or its answer was lost: the next request that
+// could take that answer for its own awaits it only as long as this
+// exchange takes to answer, so the form closes in a fraction of a second
+// whatever the link time-out, where the rest of the time-out would take
+// nearly all of it. The abort and the session's end go out once.
+TEST_F(SaveForm, ACancelWhoseFrameWasLostClosesTheFormAtTheExchangesPace) {
+  FakeUdpConfig cfg;
+  cfg.requireLogin = false;
+  FakeUdpExchange fake(cfg);
+  OpenUdpForSdSystem(fake, 8);
+  const std::string old = "!old\r\n";
+  struct Row {
+    const char* what;
+    uint8_t waitFor;  // Cancel once the exchange got this command
+    bool abortsOut;   // the abort reaches the exchange
+    std::function<void()> arrange;
+  };
+  const Row rows[] = {
+      // The request goes out once the session is open.
+      {"save request lost", UDP_CMD_SAVE_SESSION, true, [&] { fake.Aim({.cmd = UDP_CMD_SAVE_REQUEST, .lose = true}); }},
+      {"save request's answer lost", UDP_CMD_SAVE_REQUEST, true, [&] { fake.Script(UDP_CMD_SAVE_REQUEST, {}); }},
+      // Acknowledged with no block: the Cancel comes between transactions,
+      // and the abort goes out without waiting for its answer.
+      {"abort lost", UDP_CMD_SAVE_REQUEST, false,
+       [&] {
+         fake.Script(UDP_CMD_SAVE_REQUEST, {{-1, '/', "/0"}});
+         fake.Aim({.cmd = UDP_CMD_SAVE_ABORT, .lose = true});
+       }},
+      {"abort's answer lost", UDP_CMD_SAVE_REQUEST, true,
+       [&] {
+         fake.Script(UDP_CMD_SAVE_REQUEST, {{-1, '/', "/0"}});
+         fake.Script(UDP_CMD_SAVE_ABORT, {});
+       }},
+  };
+  for (int timeOut : {3, 10}) {
+    LinkTimeOutSec = timeOut;
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.what) + ", time-out " + std::to_string(timeOut) + " s");
+      data.Write("SdSystem.DAT", old);
+      row.arrange();
+      fake.ClearReceived();
+      DialogScript dialogs;
+      QElapsedTimer sinceCancel;
+      RunSave([&](TSave_Frm* form) {
+        if (sinceCancel.isValid() || fake.CountOf(row.waitFor) < 1) return;
+        QTest::qWait(100);  // the request after it is out and unanswered
+        form->Cancel_BitBtn->click();
+        sinceCancel.start();
+      });
+      ASSERT_TRUE(sinceCancel.isValid());
+      EXPECT_LT(sinceCancel.elapsed(), 2000);
+      EXPECT_TRUE(dialogs.Shown().empty());
+      EXPECT_EQ(fake.AimedLeft(), 0u);
+      EXPECT_EQ(fake.CountOf(UDP_CMD_SAVE_REQUEST), row.waitFor == UDP_CMD_SAVE_REQUEST ? 1 : 0);
+      EXPECT_EQ(fake.CountOf(UDP_CMD_SAVE_ABORT), row.abortsOut ? 1 : 0);
+      EXPECT_EQ(fake.CountOf(UDP_CMD_END_SESSION), 1);
+      EXPECT_EQ(data.Read("SdSystem.DAT"), old);
+      ExpectOnly({"SdSystem.DAT"});
+    }
   }
 }
 
