@@ -133,6 +133,11 @@ size_t FakeUdpExchange::AimedLeft() const {
   return aimed_.size();
 }
 
+size_t FakeUdpExchange::PendingLeft() const {
+  std::lock_guard<std::mutex> g(mu_);
+  return pending_.size();
+}
+
 bool FakeUdpExchange::LoseAimed(uint8_t cmd) {
   for (auto it = aimed_.begin(); it != aimed_.end(); ++it) {
     if (it->cmd != cmd || !it->lose) continue;

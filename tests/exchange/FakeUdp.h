@@ -110,6 +110,8 @@ class FakeUdpExchange {
   // Queued after those aimed before; AimedLeft counts those not used up.
   void Aim(const FakeUdpAimedFault& f);
   size_t AimedLeft() const;
+  // Late answers and copies scheduled but not sent yet.
+  size_t PendingLeft() const;
   void SetPassword(const std::string& pw);
   void SetNoticeOnWrongPassword(bool on);
   // Standing reply to a command (empty: no answer). Defaults: 0x21, 0x22,

@@ -272,8 +272,9 @@ TEST_F(UdpTransact, DisconnectNoticeWhileWaitingGives101) {
   EXPECT_EQ(Udp_Flush(), LINK_OK);
 }
 
-// Moves the link's time only once the fake has used up every aimed fault,
-// and then only after a grace that a late answer on loopback never needs:
+// Moves the link's time only once the fake has used up every aimed fault
+// and sent every late answer and copy, and then only after a grace that a
+// late answer on loopback never needs:
 // until then no wait can run out before the answers it is to see. After
 // the deadline it moves anyway, so that a fault ends in a failure, not a
 // hang.
@@ -283,7 +284,9 @@ struct TickAfterFaults {
   static inline Clock::time_point since{};
   static inline Clock::time_point deadline{};
   static void Pump() {
-    if (fake->AimedLeft() > 0 && Clock::now() < deadline) {
+    // A copy is no longer aimed once scheduled, but the wait must see it
+    // come even when a loaded machine sends it late.
+    if ((fake->AimedLeft() > 0 || fake->PendingLeft() > 0) && Clock::now() < deadline) {
       since = Clock::time_point{};
       return;
     }
