@@ -14,6 +14,7 @@
 #include "shell/ui/Conf_Unit.h"
 #include "shell/ui/Printer.h"
 #include "tests/link/ui/DialogScript.h"
+#include "tests/support/CupsPdf.h"
 #include "tests/support/ui/QueuedClick.h"
 #include "tests/transfer/ui/TransferFormFixture.h"
 #include "transfer/ui/LErr_Unit.h"
@@ -38,13 +39,6 @@ struct Row {
 // Long enough that its print (a few hundred milliseconds) still runs when
 // the late close comes.
 constexpr int kDumpLines = 20000;
-
-int PdfPages(const std::string& pdf) {
-  int pages = 0;
-  for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
-    if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
-  return pages;
-}
 
 class TransferDoor : public TransferForms {
  protected:
@@ -129,7 +123,7 @@ TEST_F(TransferDoor, ASecondKeyDuringAHandlerGoesNowhere) {
   // The listing as one press alone prints it.
   Open(Form::ViewerPrint);
   LErr_Frm->Prn_BitBtnClick();
-  const int wholePages = PdfPages(dir.Read("dump.pdf"));
+  const int wholePages = cupspdf::PdfPages(pdf);
   ASSERT_GE(wholePages, 2);
   LErr_Frm->Ext_BitBtn->click();
   ASSERT_FALSE(LErr_Frm->isVisible());
@@ -188,7 +182,7 @@ TEST_F(TransferDoor, ASecondKeyDuringAHandlerGoesNowhere) {
       EXPECT_TRUE(form->isVisible());
       if (r.form == Form::ViewerPrint) {
         EXPECT_EQ(prints, 1);
-        EXPECT_EQ(PdfPages(dir.Read("dump.pdf")), wholePages);
+        EXPECT_EQ(cupspdf::PdfPages(pdf), wholePages);
       }
       EXPECT_EQ(dir.Exists("data/d.DMP"), r.form != Form::ViewerDelete);
       EXPECT_EQ(picks, r.form == Form::ViewerFolder ? 1 : 0);
