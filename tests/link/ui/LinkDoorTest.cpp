@@ -5,14 +5,14 @@
 // not after it, and the form must still be there when the question is
 // answered.
 #include <QTest>
-#include <QtTest/qtestspontaneevent.h>
 
 #include "tests/link/ui/FormFixture.h"
+#include "tests/support/ui/SecondKey.h"
 
 namespace {
 
 enum class Form { Conn, Env };
-constexpr Qt::Key kAltF4 = Qt::Key_F4;
+constexpr Qt::Key kAltF4 = kWindowClose;
 
 struct Row {
   const char* what;
@@ -33,22 +33,6 @@ class LinkDoor : public LinkForms {
     }
     main->Env_BitBtn->click();
     return Env_Frm;
-  }
-  // A key as the window system delivers it: mnemonics act through the
-  // shortcut map of the active window.
-  static void Press(QWidget* form, Qt::Key key) {
-    if (key == kAltF4) {
-      // As the window manager asks: a spontaneous close, which hides the
-      // form when it is accepted.
-      QCloseEvent e;
-      QSpontaneKeyEvent::setSpontaneous(&e);
-      // Delivered as the toolkit delivers window-system events: sendEvent
-      // would take the mark off.
-      qApp->notify(form, &e);
-      if (e.isAccepted()) form->hide();
-      return;
-    }
-    QTest::keyClick(form, key, Qt::AltModifier);
   }
 };
 
@@ -80,8 +64,8 @@ TEST_F(LinkDoor, ASecondKeyDuringAHandlerGoesNowhere) {
       DialogScript s;
       s.ReadFor(150);
       for (int a : r.answers) s.Then(a);
-      QTimer::singleShot(r.gapMs, form, [form, &r] { Press(form, r.second); });
-      Press(form, r.first);
+      QTimer::singleShot(r.gapMs, form, [form, &r] { PressWithAlt(form, r.second); });
+      PressWithAlt(form, r.first);
       // The first press clicks a moment after its key; its question is up
       // until the script answers it.
       QTest::qWait(800);

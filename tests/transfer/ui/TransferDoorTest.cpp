@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <optional>
 #include <QTest>
-#include <QtTest/qtestspontaneevent.h>
 
 #include "shell/orvo/Common_Unit.h"
 #include "shell/ui/Conf_Unit.h"
@@ -16,13 +15,12 @@
 #include "tests/link/ui/DialogScript.h"
 #include "tests/support/CupsPdf.h"
 #include "tests/support/ui/QueuedClick.h"
+#include "tests/support/ui/SecondKey.h"
 #include "tests/transfer/ui/TransferFormFixture.h"
 #include "transfer/ui/LErr_Unit.h"
 #include "transfer/ui/SelectionHost.h"
 
 namespace {
-
-constexpr Qt::Key kClose = Qt::Key_F4;  // the window manager's close (Alt+F4, the close box)
 
 enum class Form { SaveAll0, SaveAll1, Load0, ViewerPrint, ViewerDelete, ViewerFolder };
 
@@ -30,7 +28,7 @@ struct Row {
   const char* what;
   Form form;
   Qt::Key first;   // with Alt
-  Qt::Key second;  // with Alt; kClose: the window manager's close
+  Qt::Key second;  // with Alt, or kWindowClose
   int gapMs;
   std::vector<std::string> shown;   // the questions, in order
   std::vector<std::string> opened;  // what the selection form handed over
@@ -86,17 +84,6 @@ class TransferDoor : public TransferForms {
     QApplication::processEvents();
     return LErr_Frm;
   }
-  static void Press(QWidget* form, Qt::Key key) {
-    if (key == kClose) {
-      QCloseEvent e;
-      QSpontaneKeyEvent::setSpontaneous(&e);
-      qApp->notify(form, &e);
-      if (e.isAccepted()) form->hide();
-      return;
-    }
-    QTest::keyClick(form, key, Qt::AltModifier);
-  }
-
   std::string dump;
   std::vector<std::string> opened;
   SelectionHost saved_;
@@ -106,13 +93,13 @@ TEST_F(TransferDoor, ASecondKeyDuringAHandlerGoesNowhere) {
   const std::vector<std::string> overwrite{"M7013", "P1401"};
   const std::vector<Row> rows{
       {"save every setting, then back", Form::SaveAll0, Qt::Key_D, Qt::Key_E, 10, overwrite, {"save"}},
-      {"save every setting, then close", Form::SaveAll0, Qt::Key_D, kClose, 30, overwrite, {"save"}},
+      {"save every setting, then close", Form::SaveAll0, Qt::Key_D, kWindowClose, 30, overwrite, {"save"}},
       {"save every setting, then confirm again", Form::SaveAll0, Qt::Key_D, Qt::Key_D, 150, overwrite, {"save"}},
       {"type 1: save every setting, then back", Form::SaveAll1, Qt::Key_D, Qt::Key_E, 10, overwrite, {"save"}},
       {"load, then back", Form::Load0, Qt::Key_D, Qt::Key_E, 20, {"M7501"}, {"load"}},
-      {"viewer: print, then close", Form::ViewerPrint, Qt::Key_P, kClose, 50, {}, {}},
+      {"viewer: print, then close", Form::ViewerPrint, Qt::Key_P, kWindowClose, 50, {}, {}},
       {"viewer: print, then back", Form::ViewerPrint, Qt::Key_P, Qt::Key_E, 20, {}, {}},
-      {"viewer: print, then a late close", Form::ViewerPrint, Qt::Key_P, kClose, 150, {}, {}},
+      {"viewer: print, then a late close", Form::ViewerPrint, Qt::Key_P, kWindowClose, 150, {}, {}},
       {"viewer: delete, then back", Form::ViewerDelete, Qt::Key_D, Qt::Key_E, 30, {"M7901"}, {}},
       {"viewer: folder, then back", Form::ViewerFolder, Qt::Key_C, Qt::Key_E, 10, {}, {}},
   };
@@ -162,8 +149,8 @@ TEST_F(TransferDoor, ASecondKeyDuringAHandlerGoesNowhere) {
       // Counts the print runs by their progress box.
       std::optional<SecondPress> second;
       if (r.form == Form::ViewerPrint) second.emplace(LErr_Frm->Prn_BitBtn);
-      QTimer::singleShot(r.gapMs, form, [form, &r] { Press(form, r.second); });
-      Press(form, r.first);
+      QTimer::singleShot(r.gapMs, form, [form, &r] { PressWithAlt(form, r.second); });
+      PressWithAlt(form, r.first);
       QTest::qWait(900);
       EXPECT_EQ(s.Shown(), r.shown);
       if (second) prints = second->runs;
