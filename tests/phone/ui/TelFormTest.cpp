@@ -527,7 +527,8 @@ TEST_F(TelForm, ChoosingThePrinterAgainLooksAtItAgain) {
 
 // Alt+C (変更) during a session over UDP, then 戻る or a close a few tens of
 // milliseconds later or under the file dialog: the session goes on and the
-// form stays until the dialog is answered; then 戻る ends it once.
+// form stays until the dialog is answered, as it does under a notice; then
+// 戻る ends it once.
 TEST_F(TelForm, ASecondKeyUnderTheFileDialogGoesNowhere) {
   ConnectUdp();
   FakeTelephone tel(udp);
@@ -555,6 +556,20 @@ TEST_F(TelForm, ASecondKeyUnderTheFileDialogGoesNowhere) {
     EXPECT_FALSE(main->SB_GB->isVisible());
     EXPECT_EQ(udp.CountOf(0x8F), 0) << "the session goes on";
   }
+  // Alt+E just before a notice of the receive thread shows: its click
+  // comes under the notice and goes nowhere.
+  f->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f, 3000));
+  {
+    DialogScript s;
+    s.ReadFor(200).Then(1);
+    PressWithAlt(f, Qt::Key_E);
+    QCoreApplication::postEvent(f, new QEvent(static_cast<QEvent::Type>(int(QEvent::User) + int(TEL_MSG_SEND_FAILED))));
+    QTest::qWait(600);
+    EXPECT_EQ(s.Shown(), std::vector<std::string>{"M9085"});
+  }
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_EQ(udp.CountOf(0x8F), 0) << "the session goes on";
   f->Ext_BitBtn->click();
   EXPECT_FALSE(f->isVisible());
   EXPECT_TRUE(tel.WaitEnds(1, 3000));
