@@ -9,15 +9,21 @@
 #include <optional>
 #include <QTest>
 
+#include "link/UDP_Unit.h"
+#include "link/ui/UserTimerTicks.h"
 #include "shell/orvo/Common_Unit.h"
 #include "shell/ui/Conf_Unit.h"
 #include "shell/ui/Printer.h"
+#include "tests/exchange/FakeSave.h"
+#include "tests/exchange/FakeUdp.h"
 #include "tests/link/ui/DialogScript.h"
 #include "tests/support/CupsPdf.h"
 #include "tests/support/ui/QueuedClick.h"
 #include "tests/support/ui/SecondKey.h"
 #include "tests/transfer/ui/TransferFormFixture.h"
+#include "transfer/Save_Engine.h"
 #include "transfer/ui/LErr_Unit.h"
+#include "transfer/ui/Save_Unit.h"
 #include "transfer/ui/SelectionHost.h"
 
 namespace {
@@ -182,3 +188,45 @@ TEST_F(TransferDoor, ASecondKeyDuringAHandlerGoesNowhere) {
 }
 
 }  // namespace
+
+// Fault 2 through the real save over UDP: Alt+D, then Alt+E 10 ms later.
+// The exchange sees one save session and nothing else, the file is written
+// whole, and the selection form comes back after the save.
+TEST_F(TransferDoor, ALateBackUnderTheSaveQuestionOpensOneSession) {
+  FakeUdpConfig cfg;
+  cfg.requireLogin = false;
+  FakeUdpExchange fake(cfg);
+  auto store = std::make_shared<FakeSaveStore>();
+  std::string err;
+  ASSERT_TRUE(fake.Start(&err)) << err;
+  ASSERT_EQ(Udp_Init(0, 0x7F000001, fake.Port()), LINK_OK);
+  store->AttachTo(fake);
+  store->SetLines('0', {"A;\r\n", "B;\r\n"});
+  EthernetMode = 1;
+  LinkTimeOutSec = 1;
+  UserTimer_InstallQtTicks();
+  Save_SetTiming({5, 300});
+  Selection_Host().openSave = saved_.openSave;
+  QWidget* form = Open(Form::SaveAll0);
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  {
+    DialogScript s;
+    s.ReadFor(150).Then(1).Then(1, "c");
+    QTimer::singleShot(10, form, [form] { PressWithAlt(form, Qt::Key_E); });
+    PressWithAlt(form, Qt::Key_D);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.Done() && Save_Frm && !Save_Frm->Running() && form->isVisible(); },
+                                10000));
+    EXPECT_EQ(s.Shown(), (std::vector<std::string>{"M7013", "P1401"}));
+  }
+  EXPECT_EQ(fake.CountOf(0x81), 1) << "one save session";
+  EXPECT_EQ(fake.CountOf(0x80) + fake.CountOf(0x83), 0) << "and no other";
+  EXPECT_EQ(fake.CountOf(0x8F), 1);
+  EXPECT_EQ(dir.Read("data/PrgSetAll.DAT"), "!c\r\nA;\r\nB;\r\n");
+  EXPECT_FALSE(main->SB_GB->isVisible());
+  static_cast<TFSel_Frm*>(form)->Exit_BitBtn->click();
+  EXPECT_TRUE(main->SB_GB->isVisible());
+  Save_SetTiming(SaveTiming{});
+  Udp_Close();
+  EthernetMode = 0;
+}
