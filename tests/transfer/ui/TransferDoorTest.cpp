@@ -71,6 +71,9 @@ class TransferDoor : public TransferForms {
     Selection_Host() = saved_;
     SystemType = 0;
     Global_FillDataKinds(0);
+    Save_SetTiming(SaveTiming{});
+    Udp_Close();
+    EthernetMode = 0;
   }
   // The form of the row, open, with the row's data chosen.
   QWidget* Open(Form f) {
@@ -226,7 +229,4 @@ TEST_F(TransferDoor, ALateBackUnderTheSaveQuestionOpensOneSession) {
   EXPECT_FALSE(main->SB_GB->isVisible());
   static_cast<TFSel_Frm*>(form)->Exit_BitBtn->click();
   EXPECT_TRUE(main->SB_GB->isVisible());
-  Save_SetTiming(SaveTiming{});
-  Udp_Close();
-  EthernetMode = 0;
 }
