@@ -13,6 +13,7 @@
 #include "shell/orvo/Common_Unit.h"
 #include "shell/orvo/Main_Unit.h"
 #include "shell/ui/Conf_Unit.h"
+#include "shell/ui/FormDoor.h"
 
 TKTel_Frm* KTel_Frm = nullptr;
 
@@ -159,6 +160,8 @@ void TKTel_Frm::FormShow() {
 }
 
 void TKTel_Frm::Choose(std::string& path, QLineEdit* edit) {
+  FormDoor door(this);
+  if (!door) return;
   std::string start, select;
   if (!path.empty() && fsys::FileExists(path)) {
     std::string name;
@@ -171,7 +174,7 @@ void TKTel_Frm::Choose(std::string& path, QLineEdit* edit) {
     if (start.size() >= 4 && start.back() == '/') start.pop_back();
   }
   std::string chosen;
-  if (!PickCsv(this, start, select, chosen)) return;
+  if (!PickCsv(this, start, select, chosen) || door.Closing()) return;
   path = chosen;
   edit->setText(NameToQ(chosen));
 }
@@ -222,6 +225,9 @@ void TKTel_Frm::AddMsgList(const ktel::Warning& w) {
 }
 
 void TKTel_Frm::Reg_BitBtnClick() {
+  // One book at a time, and the form stays until it is written.
+  FormDoor door(this);
+  if (!door) return;
   // A field still being typed in (Register by its mnemonic) is taken as it
   // would be when it loses the focus.
   for (KTelSpin* f : {TimeMon_SEdt, TimeDay_SEdt, TimeHour_SEdt, TimeMin_SEdt, KGroup_SEdt}) f->interpretText();
@@ -244,9 +250,13 @@ void TKTel_Frm::Reg_BitBtnClick() {
   if (message) MsgDlg_Show(std::to_string(message));
 }
 
-void TKTel_Frm::Ext_BitBtnClick() { close(); }
+void TKTel_Frm::Ext_BitBtnClick() {
+  if (FormDoor::Busy(this)) return;
+  close();
+}
 
 void TKTel_Frm::closeEvent(QCloseEvent* e) {
+  if (FormDoor::RefuseClose(this, e)) return;
   e->accept();
   Common_ReturnToMain();
 }

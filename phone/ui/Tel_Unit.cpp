@@ -20,6 +20,7 @@
 #include "shell/orvo/Common_Unit.h"
 #include "shell/orvo/Main_Unit.h"
 #include "shell/ui/Conf_Unit.h"
+#include "shell/ui/FormDoor.h"
 #include "shell/ui/PathLabel.h"
 #include "shell/ui/Printer.h"
 
@@ -226,7 +227,9 @@ TTel_Frm::TTel_Frm(QWidget* parent) : QWidget(parent) {
   // looked at it already.
   connect(Printer_RdoBtn, &QRadioButton::pressed, this, [this] { printerChosenAtPress_ = Printer_RdoBtn->isChecked(); });
   connect(Printer_RdoBtn, &QRadioButton::clicked, this, [this] {
-    if (printerChosenAtPress_ && state_.TelOutputMode == 2) printerReady_ = Orvo_PrinterReady(Orvo_Printer());
+    if (!printerChosenAtPress_ || state_.TelOutputMode != 2) return;
+    FormDoor door(this);
+    if (door) printerReady_ = Orvo_PrinterReady(Orvo_Printer());
   });
   connect(Chg_BitBtn, &QPushButton::clicked, this, &TTel_Frm::Chg_BitBtnClick);
   connect(Ext_BitBtn, &QPushButton::clicked, this, &TTel_Frm::Ext_BitBtnClick);
@@ -345,30 +348,42 @@ bool TTel_Frm::event(QEvent* e) {
   const int n = static_cast<int>(e->type()) - static_cast<int>(QEvent::User);
   switch (n) {
     case TEL_MSG_SEND_FAILED:
-      MsgDlg_Show("9085");
+      Notice("9085");
       return true;
     case TEL_MSG_PRINT_FAILED:
-      MsgDlg_Show("9091");
+      Notice("9091");
       return true;
     case TEL_MSG_DUMP_FILE_FAILED:
-      MsgDlg_Show("9009");
+      Notice("9009");
       return true;
     case TEL_MSG_CLOSE:
-      if (state_.TelStartFailed) MsgDlg_Show("5801");
-      CloseByProgram();
+      Notice(state_.TelStartFailed ? "5801" : nullptr, kCloses);
       return true;
     case TEL_MSG_LINE_LOST:
-      MsgDlg_Show("5301");
-      CloseByProgram();
-      ShowMainButtons();
+      Notice("5301", kClosesLineLost);
       return true;
     case TEL_MSG_END_LINE_LOST:
-      MsgDlg_Show("5301");
+      Notice("5301");
       ShowMainButtons();
       return true;
     default:
       return QWidget::event(e);
   }
+}
+
+void TTel_Frm::Notice(const char* message, After after) {
+  if (message) {
+    // Under the notice no key of the telephone goes out and no press
+    // closes the form: the dealer reads it first.
+    FormDoor door(this, {}, FormDoor::Hidden::kAllowed);
+    MsgDlg_Show(message);
+  }
+  // Under a question of a handler of this form the close waits for it.
+  if (after == kStays) return;
+  FormDoor::CloseForm(this, [this, after] {
+    CloseByProgram();
+    if (after == kClosesLineLost) ShowMainButtons();
+  });
 }
 
 bool TTel_Frm::ComSend(uint8_t code) { return Tel_ComSend(state_, code); }
@@ -412,10 +427,15 @@ void TTel_Frm::SwitchOutput(int mode) {
   // The program's printer is made and looked at on the UI thread, before
   // the receive thread prints on it.
   if (mode == 2) {
+    // The look answers events while the print server takes its time: the
+    // form takes no press meanwhile, and one that closed it stops here.
+    FormDoor door(this);
+    if (!door) {
+      File_RdoBtn->setChecked(true);
+      return;
+    }
     printerReady_ = Orvo_PrinterReady(Orvo_Printer());
-    // The look answers events while the print server takes its time: a
-    // choice of the file made meanwhile stands.
-    if (!Printer_RdoBtn->isChecked()) return;
+    if (door.Closing() || !Printer_RdoBtn->isChecked()) return;
   }
   std::lock_guard<std::mutex> g(cs_);
   FileName_Lbl->setEnabled(mode == 1);
@@ -429,13 +449,15 @@ void TTel_Frm::File_RdoBtnClick() { SwitchOutput(1); }
 void TTel_Frm::Printer_RdoBtnClick() { SwitchOutput(2); }
 
 void TTel_Frm::Chg_BitBtnClick() {
+  FormDoor door(this);
+  if (!door) return;
   std::string folder = proposedFolder_;
   if (folder.empty() || !fsys::DirExists(folder))
     folder = ProgramDir.size() < 2 ? ProgramDir : ProgramDir.substr(0, ProgramDir.size() - 1);
   Tel_FInpDlg->Path = folder;
   Tel_FInpDlg->FileName = rememberedName_.empty() ? "Default" : rememberedName_;
   Tel_FInpDlg->English = false;
-  if (!Tel_FInpDlg->Execute(this)) return;
+  if (!Tel_FInpDlg->Execute(this) || door.Closing()) return;
   proposedFolder_ = Tel_FInpDlg->Path;
   rememberedName_ = Tel_FInpDlg->FileName;
   const std::string before = state_.DumpPath();
@@ -449,6 +471,8 @@ void TTel_Frm::Chg_BitBtnClick() {
 }
 
 void TTel_Frm::Ext_BitBtnClick() {
+  // A late press under a question of this form: the session stays.
+  if (FormDoor::Busy(this)) return;
   if (state_.ethernet && sessionOpen_) {
     if (!state_.TelLanReady) return;
     state_.TelEndRequest = true;

@@ -96,6 +96,11 @@ class TTel_Frm : public QWidget {
  private:
   class Outputs;
   void CloseByProgram();
+  // A notice of the receive thread (none: nullptr). When the session is
+  // over the form goes once the notice is answered, and after a lost line
+  // the main window takes input again.
+  enum After { kStays, kCloses, kClosesLineLost };
+  void Notice(const char* message, After after = kStays);
   void SwitchOutput(int mode);
   void ShowMainButtons();
 

@@ -33,8 +33,10 @@ TEFix_Dlg::TEFix_Dlg(QWidget* parent) : QDialog(parent) {
   v->addWidget(Guide_Lbl);
   v->addWidget(Line_Edt);
   v->addLayout(buttons);
-  connect(Ok_BitBtn, &QPushButton::clicked, this, [this] { done(1); });
-  connect(Cancel_BitBtn, &QPushButton::clicked, this, [this] { done(2); });
+  for (QPushButton* b : {Ok_BitBtn, Cancel_BitBtn})
+    connect(b, &QPushButton::pressed, this, [this] { pressedFor_ = question_; });
+  connect(Ok_BitBtn, &QPushButton::clicked, this, [this] { Answer(1); });
+  connect(Cancel_BitBtn, &QPushButton::clicked, this, [this] { Answer(2); });
   resize(520, 160);
   Lang_EFix(this);
 }
@@ -44,6 +46,7 @@ int TEFix_Dlg::ShowFix(const std::string& errText, std::string& line) {
   const QString shown = ToQ(line);
   Line_Edt->setText(shown);
   Line_Edt->setFocus();
+  ++question_;
   int r = exec();
   // Esc and the title bar's close give the Cancel button's result.
   if (r != 1) return 2;
@@ -53,6 +56,12 @@ int TEFix_Dlg::ShowFix(const std::string& errText, std::string& line) {
   // A character without a CP932 form cannot be sent: the line stays as it was.
   if (auto s = FromQ(Line_Edt->text())) line = *s;
   return 1;
+}
+
+void TEFix_Dlg::Answer(int result) {
+  if (!isVisible() || pressedFor_ != question_) return;
+  pressedFor_ = -1;
+  done(result);
 }
 
 void Lang_EFix(TEFix_Dlg* d) {

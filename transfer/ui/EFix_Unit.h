@@ -24,6 +24,15 @@ class TEFix_Dlg : public QDialog {
 
   // 1 continue with the edited line in line, 2 stop.
   int ShowFix(const std::string& errText, std::string& line);
+
+ private:
+  // An accelerator clicks its button a moment after its key; a second
+  // accelerator pressed under one question would by then find the next
+  // line's question up and answer it unread. A press answers only the
+  // question it was made for.
+  void Answer(int result);
+  int question_ = 0;
+  int pressedFor_ = -1;
 };
 
 extern TEFix_Dlg* EFix_Dlg;

@@ -17,6 +17,7 @@
 #include "shell/orvo/ComDlg_Unit.h"
 #include "shell/orvo/Main_Unit.h"
 #include "shell/ui/Conf_Unit.h"
+#include "shell/ui/FormDoor.h"
 #include "transfer/ui/EFix_Unit.h"
 #include "transfer/ui/SelectionHost.h"
 
@@ -245,7 +246,13 @@ void TLoad_Frm::ShowFix() {
     line = fixLine_;
   }
   if (!EFix_Dlg) EFix_Dlg = new TEFix_Dlg();
-  int r = EFix_Dlg->ShowFix(err, line);
+  int r;
+  {
+    // Cancel and the close box wait for the answer: the load goes on or
+    // stops by it alone.
+    FormDoor door(this, {}, FormDoor::Hidden::kAllowed);
+    r = EFix_Dlg->ShowFix(err, line);
+  }
   Load_FixAnswer(r, line);
 }
 
@@ -283,7 +290,12 @@ void TLoad_Frm::Finished() {
   }
   lastMessage_ = Load_ResultMessage(LoadPhase, result, LineLost == 1, LoadCancel == 1);
   if (LineLost != 1 && LoadCancel != 1) activateWindow();
-  MsgDlg_Show(lastMessage_);
+  {
+    // The form and its close box wait for the end message: the selection
+    // form or the setting page comes back once, after it is answered.
+    FormDoor door(this, {}, FormDoor::Hidden::kAllowed);
+    MsgDlg_Show(lastMessage_);
+  }
   if (isVisible()) close();
 }
 

@@ -15,6 +15,7 @@
 #include "shell/orvo/ComDlg_Unit.h"
 #include "shell/orvo/Main_Unit.h"
 #include "shell/ui/Conf_Unit.h"
+#include "shell/ui/FormDoor.h"
 #include "shell/ui/PathLabel.h"
 #include "transfer/ui/SelectionHost.h"
 
@@ -188,11 +189,16 @@ void TSave_Frm::SaveEnd() {
   int result = thread_->ReturnValue();
   thread_.reset();
   if (Main_Frm && Main_Frm->isMinimized()) Main_Frm->showNormal();
-  if (LineLost == 1) MsgDlg_Show("5301");
-  else if (result == SAVE_FILE_ERROR) MsgDlg_Show("5602");
-  else if (result == SAVE_LINK_ERROR) MsgDlg_Show("5603");
-  // The thread can end before the form has been shown.
-  while (!isVisible()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  {
+    // Nothing of this form or the main window acts under the end message:
+    // the selection form comes back only once it is answered.
+    FormDoor door(this, {Main_Frm}, FormDoor::Hidden::kAllowed);
+    if (LineLost == 1) MsgDlg_Show("5301");
+    else if (result == SAVE_FILE_ERROR) MsgDlg_Show("5602");
+    else if (result == SAVE_LINK_ERROR) MsgDlg_Show("5603");
+    // The thread can end before the form has been shown.
+    while (!isVisible()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
   FormClose();
 }
 

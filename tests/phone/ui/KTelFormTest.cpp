@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include "orvo/OrvoForms.h"
 #include "phone/ui/CsvPick.h"
@@ -13,6 +14,7 @@
 #include "tests/link/ui/DialogScript.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ui/ModalHelper.h"
+#include "tests/support/ui/DoorKeys.h"
 
 namespace {
 
@@ -192,4 +194,41 @@ TEST_F(KTelForm, PickerListsAndReadsAFileNamedInShiftJis) {
   DialogScript script;
   KTel_Frm->Reg_BitBtn->click();
   EXPECT_NE(Book().find("DATA2=3\x06" "0451\x06"), std::string::npos);
+}
+
+// Alt+R (登録) over a book that exists, then 戻る, a close or a second
+// Alt+R a few tens of milliseconds later, or under the question: one
+// question, the book written once, and the form still there.
+TEST_F(KTelForm, ASecondKeyDuringARegisterGoesNowhere) {
+  QTest::mouseClick(main->KTel_BitBtn, Qt::LeftButton);
+  TKTel_Frm* f = KTel_Frm;
+  ASSERT_TRUE(f->isVisible());
+  Pick({adr, grp});
+  f->AdrSet_BitBtn->click();
+  f->Group_BitBtn->click();
+  f->Indent_Edit->setText("T");
+  const struct {
+    Qt::Key second;
+    int gapMs;
+  } rows[] = {{Qt::Key_E, 10}, {kAltF4, 40}, {Qt::Key_E, 60}, {Qt::Key_R, 150}, {kAltF4, 200}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::to_string(r.second) + " after " + std::to_string(r.gapMs));
+    dir.Write("data/SdKanjitell.DAT", "old\r\n");
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f, 3000));
+    {
+      DialogScript s;
+      s.ReadFor(150).Then(1);
+      QTimer::singleShot(r.gapMs, f, [f, &r] { DoorPress(f, r.second); });
+      DoorPress(f, Qt::Key_R);
+      QTest::qWait(800);
+      EXPECT_EQ(s.Shown(), std::vector<std::string>{"M7021"});
+    }
+    EXPECT_NE(Book().find("DATA2=1\x06" "031234\x06"), std::string::npos);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_TRUE(f->isEnabled());
+    EXPECT_FALSE(main->SB_GB->isVisible());
+  }
+  f->Ext_BitBtn->click();
+  EXPECT_TRUE(main->SB_GB->isVisible());
 }

@@ -837,3 +837,50 @@ TEST_F(KanaForm, ACloseDuringARegisterLeavesTheFileWhole) {
     Kana_Fm->Exit_BitBtnClick();
   }
 }
+
+// Alt+P (印刷), then Alt+F4 or 戻る 10 to 50 ms later, while the button is
+// still down; a click on 印刷, then the close box 50 or 100 ms later, while
+// the 500 pages of 999 owners are drawn. The whole list prints once, and
+// the editor stays with its owners.
+TEST_F(KanaForm, ACloseDuringAPrintPrintsTheWholeListOnce) {
+  std::string file = "!c\r\n/ISPD/\r\n";
+  for (int o = 0; o < 999; ++o)
+    file += "TEL=" + std::to_string(2000 + o) + ">\r\nNO=80>DATA=0312" + std::to_string(o) + "<ABC>\r\n";
+  dir.Write("data/SdPersonal.DAT", file);
+  Open(kana::kPersonal);
+  const std::string pdf = dir.path() + "list.pdf";
+  PrintToFile(pdf);
+  Kana_Fm->Print_BitBtnClick();
+  const int whole = cupspdf::PdfPages(pdf);
+  ASSERT_GE(whole, 2);
+  const struct {
+    bool click;  // 印刷 clicked, not by its accelerator
+    Second second;
+    int gapMs;
+  } rows[] = {{false, Second::kClose, 10}, {false, Second::kClose, 50}, {false, Second::kBack, 30},
+              {true, Second::kClose, 50}, {true, Second::kClose, 100}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.click ? "click, " : "Alt+P, ") + (r.second == Second::kBack ? "back " : "close ") +
+                 std::to_string(r.gapMs));
+    std::filesystem::remove(pdf);
+    const int before = returned;
+    Kana_Fm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Kana_Fm));
+    int runs = 0;
+    {
+      SecondPress second(Kana_Fm->Print_BitBtn);  // and a quick second click
+      QTimer::singleShot(r.gapMs, Kana_Fm, [&] { Press(r.second); });
+      if (r.click) QTest::mouseClick(Kana_Fm->Print_BitBtn, Qt::LeftButton);
+      else QTest::keyClick(Kana_Fm->windowHandle(), Qt::Key_P, Qt::AltModifier);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return second.runs > 0 && !Conf_Dlg->isVisible(); }, 10000));
+      QTest::qWait(200);  // a late press would act by now
+      runs = second.runs;
+    }
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(cupspdf::PdfPages(pdf), whole);
+    EXPECT_TRUE(Kana_Fm->isVisible());
+    EXPECT_EQ(Kana_Fm->Owners().size(), 999u);
+    EXPECT_EQ(returned, before);
+  }
+  Kana_Fm->Exit_BitBtnClick();
+}

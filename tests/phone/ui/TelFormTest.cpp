@@ -38,6 +38,7 @@
 #include "tests/support/CupsPdf.h"
 #include "tests/support/ui/ModalHelper.h"
 #include "tests/support/ui/PathShown.h"
+#include "tests/support/ui/DoorKeys.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -522,4 +523,55 @@ TEST_F(TelForm, ChoosingThePrinterAgainLooksAtItAgain) {
   f->Ext_BitBtn->click();  // the session's end ends the job
   EXPECT_EQ(ReadAll(dir.path() + "dump.pdf").substr(0, 4), "%PDF");
   p->setOutputFileName(QString());
+}
+
+// Alt+C (変更) during a session over UDP, then 戻る or a close a few tens of
+// milliseconds later or under the file dialog: the session goes on and the
+// form stays until the dialog is answered, as it does under a notice; then
+// 戻る ends it once.
+TEST_F(TelForm, ASecondKeyUnderTheFileDialogGoesNowhere) {
+  ConnectUdp();
+  FakeTelephone tel(udp);
+  main->Tel_BitBtn->click();
+  TTel_Frm* f = Tel_Frm;
+  ASSERT_TRUE(f->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return f->Disp_Lbl[1]->text() == Disp("TEL MODE"); }, 3000));
+  const struct {
+    Qt::Key second;
+    int gapMs;
+  } rows[] = {{Qt::Key_E, 10}, {kAltF4, 30}, {Qt::Key_E, 60}, {Qt::Key_E, 200}, {kAltF4, 200}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::to_string(r.second) + " after " + std::to_string(r.gapMs));
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f, 3000));
+    {
+      DialogScript s;
+      s.ReadFor(300).Then(2);
+      QTimer::singleShot(r.gapMs, f, [f, &r] { DoorPress(f, r.second); });
+      DoorPress(f, Qt::Key_C);
+      QTest::qWait(800);
+      EXPECT_EQ(s.Shown(), std::vector<std::string>{"dialog"});
+    }
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_FALSE(main->SB_GB->isVisible());
+    EXPECT_EQ(udp.CountOf(0x8F), 0) << "the session goes on";
+  }
+  // Alt+E just before a notice of the receive thread shows: its click
+  // comes under the notice and goes nowhere.
+  f->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f, 3000));
+  {
+    DialogScript s;
+    s.ReadFor(200).Then(1);
+    DoorPress(f, Qt::Key_E);
+    QCoreApplication::postEvent(f, new QEvent(static_cast<QEvent::Type>(int(QEvent::User) + int(TEL_MSG_SEND_FAILED))));
+    QTest::qWait(600);
+    EXPECT_EQ(s.Shown(), std::vector<std::string>{"M9085"});
+  }
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_EQ(udp.CountOf(0x8F), 0) << "the session goes on";
+  f->Ext_BitBtn->click();
+  EXPECT_FALSE(f->isVisible());
+  EXPECT_TRUE(tel.WaitEnds(1, 3000));
+  EXPECT_EQ(udp.CountOf(0x8F), 1);
 }

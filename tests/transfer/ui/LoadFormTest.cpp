@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QElapsedTimer>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -20,6 +22,7 @@
 #include "shell/orvo/Main_Unit.h"
 #include "shell/ui/Conf_Unit.h"
 #include "tests/transfer/LoadTestSupport.h"
+#include "tests/support/ui/DoorKeys.h"
 #include "tests/transfer/ui/TransferFormFixture.h"
 #include "transfer/ui/EFix_Unit.h"
 #include "transfer/ui/FSel_Unit.h"
@@ -298,3 +301,70 @@ TEST_F(LoadFromSelection, UserAndDataTypeOfBothSystemTypes) {
 }
 
 }  // namespace
+
+// The dealer's keys in the fix dialog and at the load's end, 30 to 80 ms
+// apart: Alt+O (OK) then Alt+Q (中止) under the first refused line's
+// question must not answer the next line's question with the late 中止; a
+// close during the end message keeps the form until it is answered, and
+// the selection form comes back once, after it.
+TEST_F(LoadForm, ALateKeyAnswersNoOtherQuestion) {
+  answer.stop();
+  script.RefuseCode(":A000105", "E00001");
+  script.RefuseCode(":A000206", "E00002");
+  LoadKind = 5;
+  dir.Write("CMD.DAT", FileOf({"/S/", "0001=5;", "0002=6;"}));
+  for (int gapMs : {30, 80}) {
+    SCOPED_TRACE(gapMs);
+    script.ClearPieces();
+    returned = 0;
+    TLoad_Frm f;
+    // The questions run loops of their own: the dealer acts from a timer.
+    int step = 0;
+    bool secondStayed = false, keptUnderMessage = false;
+    std::string endText;
+    QElapsedTimer since;
+    QTimer dealer;
+    dealer.setInterval(5);
+    QObject::connect(&dealer, &QTimer::timeout, [&] {
+      QWidget* w = QApplication::activeModalWidget();
+      auto* fix = qobject_cast<TEFix_Dlg*>(w);
+      const std::string err = fix && fix->isVisible() ? FromQ(fix->Err_Lbl->text()).value_or("") : "";
+      if (step == 0 && err == "E00001") {
+        step = 1;
+        fix->Line_Edt->setText("0001=7;");
+        fix->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(fix));
+        QTimer::singleShot(gapMs, fix, [fix] { DoorPress(fix, Qt::Key_Q); });
+        DoorPress(fix, Qt::Key_O);
+      } else if (step == 1 && err == "E00002") {
+        step = 2;
+        since.start();
+      } else if (step == 2 && since.elapsed() > 200) {
+        // Still up: the late 中止 went nowhere. Stop here.
+        step = 3;
+        secondStayed = err == "E00002";
+        if (fix) fix->Cancel_BitBtn->click();
+      } else if ((step == 1 || step == 3) && qobject_cast<TConf_Dlg*>(w)) {
+        auto* end = static_cast<TConf_Dlg*>(w);
+        step = 4;
+        endText = end->Msg_Lbl->text().toStdString();
+        DoorPress(&f, kAltF4);
+        QTimer::singleShot(50, end, [&, end] {
+          keptUnderMessage = f.isVisible() && returned == 0;
+          end->Ok_BitBtn->click();
+        });
+      }
+    });
+    dealer.start();
+    f.show();
+    ASSERT_TRUE(WaitReturned());
+    QTest::qWait(50);
+    dealer.stop();
+    EXPECT_TRUE(secondStayed) << "the late 中止 answered the second question";
+    EXPECT_EQ(endText, "M5501");
+    EXPECT_TRUE(keptUnderMessage);
+    EXPECT_EQ(returned, 1);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(script.Pieces(), (std::vector<std::string>{"1:A000105", "1:A000107", "1:A000206"}));
+  }
+}
