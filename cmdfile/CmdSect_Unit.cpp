@@ -392,7 +392,7 @@ std::string CmdSect_Rebuild(const std::vector<std::string>& lines, SectList& lis
     }
     CmdSect_WriteLine(out, l);
   }
-  if (!written) put(out, state != 1 ? true : false);
+  if (!written) put(out, state != 1);
   // The list a block was stored from loses its header line, as callers of
   // the writer expect.
   if (bodyWritten && !list.empty()) list.erase(list.begin());

@@ -28,9 +28,9 @@
 #include "shell/ui/CommonFont_Unit.h"
 #include "shell/ui/Conf_Unit.h"
 #include "shell/ui/DirControls.h"
+#include "shell/ui/FormDoor.h"
 #include "shell/ui/PathLabel.h"
 #include "shell/ui/Placement.h"
-#include "shell/ui/FormDoor.h"
 #include "shell/ui/Printer.h"
 
 TKana_Fm* Kana_Fm = nullptr;

@@ -143,6 +143,9 @@ class FocusBackAfterWork : public QObject {
     if (!o->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(o);
     if (e->type() == QEvent::FocusIn) {
+      // A closed box takes its controls with it: its entry goes, so that
+      // the table holds the windows that live and no more.
+      std::erase_if(had_, [](const auto& kv) { return kv.second.isNull(); });
       had_[w->window()] = w;
     } else if (e->type() == QEvent::EnabledChange && w->isWindow() && w->isEnabled() && !w->focusWidget()) {
       auto it = had_.find(w);
